@@ -1,0 +1,48 @@
+// The one failure type of the suite.
+//
+// Every failure that a command can meet (a file that is missing, a slot that
+// is not open, text where a number is needed, a division by zero) is thrown
+// as a RuntimeError. Each program's event guard catches it at the event
+// boundary, shows the message that names the kind and the detail, restores
+// the program's invariants and returns to the event loop.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace orvanta {
+
+// The kinds of run-time error, with the classic error numbers users of the
+// suite know from its messages.
+enum class ErrorKind {
+  InvalidProcedureCall = 5,   // "Invalid procedure call or argument"
+  Overflow = 6,               // a number too large for a double
+  DivisionByZero = 11,
+  TypeMismatch = 13,          // text where a number is needed
+  BadFileNameOrNumber = 52,   // a slot out of range, or a bad file name
+  FileNotFound = 53,
+  BadFileMode = 54,           // print to an input slot, input from an output slot
+  FileAlreadyOpen = 55,
+  InputPastEndOfFile = 62,
+  PathFileAccessError = 75,
+  PathNotFound = 76,
+};
+
+// The message text of a kind, e.g. "File not found".
+std::string_view kindText(ErrorKind kind);
+
+class RuntimeError : public std::runtime_error {
+ public:
+  RuntimeError(ErrorKind kind, std::string detail);
+
+  ErrorKind kind() const noexcept { return kind_; }
+  int number() const noexcept { return static_cast<int>(kind_); }
+  const std::string& detail() const noexcept { return detail_; }
+
+ private:
+  ErrorKind kind_;
+  std::string detail_;
+};
+
+}  // namespace orvanta
