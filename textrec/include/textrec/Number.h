@@ -24,13 +24,23 @@ std::optional<double> parseDecimal(std::string_view text);
 // in magnitude are written with all their digits; any other value rounded
 // to at most 15 significant digits, trailing zeros dropped, a 0 before the
 // point below 1. 45 -> " 45 ", -30 -> "-30 ", 0 -> " 0 ", -0 -> " 0 ".
-// Magnitudes from 10^15 up, and below 10^-5, use an exponent ("1E+15").
+// Magnitudes from 10^15 up, and below 10^-5, use an exponent ("1E+15"):
+// the rounded digits with a point after the first one (none when it is the
+// only one), E, the exponent's sign and at least two exponent digits, as in
+// " 1.23456789012346E+15 " and "-2.5E-07 ". The limits apply to the value
+// rounded to 15 digits: 999999999999999.9 rounds up to " 1E+15 ".
+// Every form reads back through parseDecimal. An infinity throws
+// RuntimeError Overflow and a NaN InvalidProcedureCall: the programs'
+// arithmetic fails before it makes either, so one is never written.
 std::string printForm(double value);
 
 // The plain form of a number in a text field: at most 15 significant
 // digits, never an exponent, no leading blank, no trailing zeros and no
 // point for whole numbers, a 0 before the point below 1, a hyphen-minus for
 // negative values: 60, 115.65, 41.4, -30.01, 0.999. Negative zero is "0".
+// Large and small magnitudes are padded with zeros instead of an exponent:
+// 1e20 -> "100000000000000000000", 1e-7 -> "0.0000001". Infinity and NaN
+// throw as for printForm.
 std::string plainForm(double value);
 
 }  // namespace orvanta::textrec

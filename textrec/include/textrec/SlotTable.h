@@ -43,6 +43,18 @@ class WindowTarget {
 // form, an empty value as nothing.
 std::string render(const Value& value);
 
+// The file slots of one program. Slot numbers run from 1 to kSlotCount;
+// every slot starts closed. Failures are RuntimeErrors whose detail names
+// the slot and the file as the program gave it: slot #2, "C:\data\in.txt".
+//
+// Output is buffered and written out on close, closeAll and destruction; a
+// write that fails is a "Path/File access error". Input reads the whole
+// file when the slot opens; bytes are 8-bit characters, not decoded.
+//
+// The field reader follows the free format: fields are separated by commas,
+// blanks and line ends; an empty line or nothing between two commas is one
+// empty field. Beyond that it takes a tab as a blank, and a lone LF or a
+// lone CR as a line end like CR LF.
 class SlotTable {
  public:
   static constexpr int kSlotCount = 255;  // slots 1 to 255
@@ -58,32 +70,54 @@ class SlotTable {
   SlotTable(const SlotTable&) = delete;
   SlotTable& operator=(const SlotTable&) = delete;
 
-  // The file must exist; reading starts at its first character.
+  // The file must exist; reading starts at its first character. Failures:
+  // the slot already open ("File already open"), no such file ("File not
+  // found"), no such folder ("Path not found"), a folder or an unreadable
+  // file ("Path/File access error"). Output pending in another slot on the
+  // same file is written out first, so the reader sees it.
   void openInput(int slot, const std::string& path);
-  // Creates the file or empties it; the column starts at 0. A file that
-  // another slot holds open is not touched.
+  // Creates the file or empties it; the column starts at 0. Failures: the
+  // slot already open, or the file open in another slot ("File already
+  // open", and the file is not touched); no such folder ("Path not found");
+  // a folder or a file that cannot be written ("Path/File access error").
   void openOutput(int slot, const std::string& path);
-  // Writes out what is pending; closing a closed slot does nothing.
+  // Writes out what is pending; closing a closed slot does nothing. A write
+  // that fails is reported after the slot has been closed.
   void close(int slot);
+  // Closes every open slot; the first write that failed is reported after
+  // all of them have been closed.
   void closeAll();
 
   bool isOpen(int slot) const;
 
   // The print statement aimed at a slot open for output, or at a window.
-  // No items writes a line end alone.
+  // No items writes a line end alone. A slot that is closed is a "Bad file
+  // name or number" failure, one open for input a "Bad file mode".
   void print(int slot, const std::vector<PrintItem>& items);
   static void print(WindowTarget& window, const std::vector<PrintItem>& items);
 
   // The input statement: the next `count` fields of a slot open for input,
-  // taken one by one with readField.
+  // taken one by one with readField. When a field fails, the fields read
+  // before it in the statement are lost, but the read position stays past
+  // them.
   std::vector<Value> input(int slot, int count);
-  // One field of an input statement.
+  // One field of an input statement. Only blanks before the end of the
+  // file is "Input past end of file"; a number field too large for a
+  // double is "Overflow" (the read position is then past it). A slot that
+  // is closed is "Bad file name or number", one open for output "Bad file
+  // mode".
   Value readField(int slot);
 
  private:
   struct Slot;
-  Slot& slotAt(int slot);
-  const Slot* findSlot(int slot) const;
+  // The table entry of a slot number; a number outside 1..kSlotCount is a
+  // "Bad file name or number" failure. An empty entry is a closed slot.
+  std::unique_ptr<Slot>& entry(int slot);
+  Slot& outputSlot(int slot);
+  Slot& inputSlot(int slot);
+  // The open slot that holds `file`, or nullptr.
+  Slot* holderOf(const std::filesystem::path& file);
+  std::filesystem::path nativePath(int slot, const std::string& path);
 
   PathResolver resolve_;
   std::vector<std::unique_ptr<Slot>> slots_;

@@ -1,0 +1,29 @@
+// Number forms for the record-file reader and writer inside textrec.
+//
+// The reader needs to know whether a field is a number, a text, or a number
+// too large for a double without a throw, so that its own failure can name
+// the slot; the writer appends print forms straight into its output buffer.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvanta::textrec::detail {
+
+enum class DecimalStatus {
+  NotNumber,  // the text does not follow the grammar: it is a text field
+  Number,     // `value` holds the number (a too-small magnitude reads as 0)
+  Overflow,   // the grammar holds but the magnitude is too large for a double
+};
+
+struct DecimalScan {
+  DecimalStatus status = DecimalStatus::NotNumber;
+  double value = 0.0;
+};
+
+DecimalScan scanDecimal(std::string_view text);
+
+// Appends printForm(value) to `out`; throws as printForm does.
+void appendPrintForm(std::string& out, double value);
+
+}  // namespace orvanta::textrec::detail

@@ -1,0 +1,146 @@
+// Input statements: free-format fields read from a record file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "textrec/RuntimeError.h"
+#include "textrec/SlotTable.h"
+
+namespace orvanta::textrec {
+namespace {
+
+class ReadFields : public ::testing::Test {
+ protected:
+  // Opens slot #2 on a file holding `content`.
+  void open(SlotTable& slots, const std::string& content) {
+    folder.write("in.txt", content);
+    slots.openInput(2, folder.file("in.txt"));
+  }
+
+  // The values of input statements of the given sizes, one after another.
+  std::vector<Value> read(const std::string& content, const std::vector<int>& statements) {
+    SlotTable slots;
+    open(slots, content);
+    std::vector<Value> values;
+    for (int count : statements) {
+      const std::vector<Value> got = slots.input(2, count);
+      EXPECT_EQ(got.size(), static_cast<std::size_t>(count));
+      values.insert(values.end(), got.begin(), got.end());
+    }
+    return values;
+  }
+
+  testing::TempFolder folder;
+};
+
+TEST_F(ReadFields, TakesFreeFormatFieldsWhateverTheLines) {
+  const Value empty;
+  const std::vector<Value> countAndRecord = {3, 10, 20, 30};
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<int> statements;
+    std::vector<Value> expected;
+  };
+  const std::vector<Case> cases = {
+      {"count line, then a record line", " 3 \r\n10 20 30\r\n", {1, 3}, countAndRecord},
+      {"commas and a line end", "3,10,20\r\n30\r\n", {1, 3}, countAndRecord},
+      {"blanks around commas", "3\r\n10 , 20 , 30\r\n", {1, 3}, countAndRecord},
+      {"the count statement leaves the rest of its line", "3 10 20 30\r\n", {1, 3}, countAndRecord},
+      {"no line end at the end of the file", "3 10 20 30", {1, 3}, countAndRecord},
+      {"lone LF line ends", "3\n10 20 30\n", {1, 3}, countAndRecord},
+      {"lone CR line ends", "3\r10 20 30\r", {1, 3}, countAndRecord},
+      {"tabs count as blanks", "3\t10\t 20,\t30\r\n", {1, 3}, countAndRecord},
+      {"an empty line is one empty field, shifting the rest",
+       "1\r\n10 20 30\r\n\r\n40 50 60\r\n", {1, 3, 3}, {1, 10, 20, 30, empty, 40, 50}},
+      {"an empty line with a lone LF is one empty field too", "10\n\n20", {3}, {10, empty, 20}},
+      {"an empty line with a lone CR is one empty field too", "10\r\r20", {3}, {10, empty, 20}},
+      {"a line of blanks is one empty field", "10\r\n   \r\n20", {3}, {10, empty, 20}},
+      {"nothing between two commas is one empty field", "10,,20", {3}, {10, empty, 20}},
+      {"a leading comma is an empty field", ",5", {2}, {empty, 5}},
+      {"a comma before the line end leaves an empty field", "3,\r\n10", {3}, {3, empty, 10}},
+      {"LF then CR are two line ends", "1\n\r2", {3}, {1, empty, 2}},
+      {"number forms", "045.50 .5 -.25 5. 1E3 +7 1e-2", {7}, {45.5, 0.5, -0.25, 5, 1000, 7, 0.01}},
+      {"texts", "Plunge 1E inf 0x10 N/A 12a", {6}, {"Plunge", "1E", "inf", "0x10", "N/A", "12a"}},
+      {"a quote is a character like any other", "\"a b\"", {2}, {"\"a", "b\""}},
+      {"8-bit bytes are taken as they are", "\xe9t\xe9 5\r\n", {2}, {"\xe9t\xe9", 5}},
+      {"a too-small magnitude reads as 0", "1e-400", {1}, {0.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read(c.content, c.statements), c.expected);
+  }
+}
+
+TEST_F(ReadFields, InputPastTheEndFailsAtTheMissingField) {
+  SlotTable slots;
+  open(slots, "10 20\r\n   ");
+  slots.openOutput(3, folder.file("out.txt"));
+  slots.print(3, {{"written before", Separator::LineEnd}});
+  try {
+    slots.input(2, 3);
+    ADD_FAILURE() << "three fields from two";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::InputPastEndOfFile);
+    EXPECT_EQ(e.detail(), "slot #2, \"" + folder.file("in.txt") + "\"");
+  }
+  // The two fields were taken: the next statement finds nothing either.
+  EXPECT_THROW(slots.readField(2), RuntimeError);
+  // What was printed before the failure reaches its file.
+  slots.closeAll();
+  EXPECT_EQ(folder.read("out.txt"), "written before\r\n");
+}
+
+TEST_F(ReadFields, AnEmptyFileHasNoField) {
+  SlotTable slots;
+  open(slots, "");
+  EXPECT_TRUE(slots.input(2, 0).empty());
+  try {
+    slots.readField(2);
+    ADD_FAILURE() << "a field from an empty file";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::InputPastEndOfFile);
+  }
+}
+
+TEST_F(ReadFields, ANumberTooLargeFailsAndTheReaderMovesPastIt) {
+  SlotTable slots;
+  open(slots, "1E999, 5\r\n");
+  try {
+    slots.readField(2);
+    ADD_FAILURE() << "1E999 was read";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::Overflow);
+    EXPECT_NE(e.detail().find("slot #2"), std::string::npos) << e.detail();
+    EXPECT_NE(e.detail().find("\"1E999\""), std::string::npos) << e.detail();
+  }
+  EXPECT_EQ(slots.readField(2), Value(5));
+}
+
+TEST_F(ReadFields, WhatIsPrintedReadsBackAsTheSameValues) {
+  const std::vector<Value> values = {45,       -30,  1.0 / 3.0, 180 - 30.1,        0.5,   1e15,
+                                     2.5e-7,   72.6, "Plunge",  123456789012345.0, -0.001};
+  {
+    SlotTable slots;
+    slots.openOutput(3, folder.file("round.txt"));
+    std::vector<PrintItem> line;
+    for (const Value& v : values) line.push_back({v, Separator::Zone});
+    line.back().separator = Separator::LineEnd;
+    slots.print(3, line);
+  }  // the table writes out the slot as it goes
+  SlotTable slots;
+  slots.openInput(2, folder.file("round.txt"));
+  const std::vector<Value> back = slots.input(2, static_cast<int>(values.size()));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (values[i].isNumber() && back[i].isNumber())
+      EXPECT_EQ(printForm(back[i].number()), printForm(values[i].number()));
+    else
+      EXPECT_EQ(back[i], values[i]);
+  }
+}
+
+}  // namespace
+}  // namespace orvanta::textrec
