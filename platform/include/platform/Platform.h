@@ -29,6 +29,10 @@ inline constexpr char kLineBreak = '\r';
 
 enum class WindowStyle { Normal = 1, Maximized = 3 };
 
+// The environment variable that carries the window style to a started
+// program of the suite: "1" or "3".
+inline constexpr const char* kWindowStyleVariable = "ORVANTA_WINDOW_STYLE";
+
 // A program to start and its arguments, kept apart: never passed through a
 // shell and never split at blanks.
 struct Command {
@@ -46,6 +50,10 @@ struct FileDialogSettings {
   std::string defaultExtension;
   friend bool operator==(const FileDialogSettings&, const FileDialogSettings&) = default;
 };
+
+// The text of the run-time error message: "Run-time error 'N':", an empty
+// line, the kind, and the detail on a line of its own; lines joined by CR.
+std::string runtimeErrorMessage(const RuntimeError& error);
 
 class Platform {
  public:

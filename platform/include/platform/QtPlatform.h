@@ -1,0 +1,42 @@
+// The platform for real use, on Qt Widgets: modal boxes and dialogs, the
+// process's current directory, and program starts through QProcess with
+// the argument vector that PathMapping plans.
+#pragma once
+
+#include "platform/PathMapping.h"
+#include "platform/Platform.h"
+
+namespace orvanta::platform {
+
+class QtPlatform : public Platform {
+ public:
+  // `environment` supplies the drive mapping, PATH and the window style the
+  // program was started with.
+  explicit QtPlatform(Environment environment = Environment::fromProcess());
+
+  int msgBox(const std::string& text, int style, const std::string& title) override;
+  // A default text that ends in a backslash is offered ending in the
+  // native separator.
+  std::string inputBox(const std::string& prompt, const std::string& title,
+                       const std::string& defaultText, int xTwips, int yTwips) override;
+  // The native current directory.
+  std::string curDir() override;
+  void chDir(const std::string& path) override;
+  std::filesystem::path resolve(const std::string& path) override;
+  // Starts detached, in the current directory, with ORVANTA_WINDOW_STYLE
+  // set to the style in the program's environment.
+  void startProgram(const Command& command, WindowStyle style) override;
+  void showFileOpenDialog(const FileDialogSettings& settings) override;
+  // A critical message box titled with the application's name.
+  void reportError(const RuntimeError& error) override;
+  void showFirstWindow(QWidget& window, WindowStyle fallback) override;
+  // Uses the primary screen's logical DPI.
+  int twipsToPixels(int twips) const override;
+
+  const Environment& environment() const { return environment_; }
+
+ private:
+  Environment environment_;
+};
+
+}  // namespace orvanta::platform

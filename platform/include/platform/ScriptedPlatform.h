@@ -1,0 +1,100 @@
+// A platform for tests: it answers boxes from queues, records everything a
+// program asks of it, and emulates Windows-style current directories on a
+// real folder that stands for drive C:.
+//
+// Paths and program starts follow the same rules as QtPlatform (see
+// PathMapping.h), so a missing folder or program fails with the same
+// RuntimeError; nothing is ever started.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/PathMapping.h"
+#include "platform/Platform.h"
+
+namespace orvanta::platform {
+
+class ScriptedPlatform : public Platform {
+ public:
+  struct MessageBox {
+    std::string text;
+    int style;
+    std::string title;
+    int answer;
+  };
+  struct InputBox {
+    std::string prompt;
+    std::string title;
+    std::string defaultText;
+    int xTwips;
+    int yTwips;
+    std::string answer;
+  };
+  struct ProgramStart {
+    Command command;
+    WindowStyle style;
+    std::string currentDir;  // Windows-style, at the moment of the start
+    LaunchPlan plan;         // what a real start would run
+  };
+
+  // `driveC` is the real folder that stands for drive C:; it must exist.
+  // `currentDir` is the Windows-style current directory to start in.
+  // Program search uses `path` as PATH (folders separated by ':'); Windows
+  // programs need an executable file named `wine` in one of its folders,
+  // as they do on a real host.
+  explicit ScriptedPlatform(std::filesystem::path driveC, const std::string& currentDir = "C:\\",
+                            const std::string& path = {});
+
+  // --- The script -------------------------------------------------------
+  // Answers to Yes/No message boxes (kAnswerYes or kAnswerNo), in order.
+  // OK-only boxes take nothing from it and answer kAnswerOk.
+  std::deque<int> yesNoAnswers;
+  // Answers to input boxes, in order; "" stands for Cancel.
+  std::deque<std::string> inputAnswers;
+  // The window style the program was started with, as a starter would set
+  // it; showFirstWindow uses it, or its fallback when empty.
+  std::optional<WindowStyle> startedWith;
+  // The environment used for path mapping and program search.
+  Environment environment;
+
+  // --- The record -------------------------------------------------------
+  std::vector<MessageBox> messageBoxes;
+  std::vector<InputBox> inputBoxes;
+  std::vector<ProgramStart> programStarts;
+  std::vector<std::string> directoryChanges;  // each successful chDir, as passed
+  std::vector<FileDialogSettings> fileDialogs;
+  std::vector<RuntimeError> reportedErrors;
+  std::vector<WindowStyle> firstWindowStyles;
+
+  // A Yes/No box or an input box with nothing left in its queue throws
+  // std::logic_error: the test did not expect it.
+  int msgBox(const std::string& text, int style, const std::string& title) override;
+  std::string inputBox(const std::string& prompt, const std::string& title,
+                       const std::string& defaultText, int xTwips, int yTwips) override;
+
+  // The Windows-style current directory, e.g. "C:\Orvanta" or "C:\".
+  std::string curDir() override;
+  // Accepts absolute ("c:\x"), rooted ("\x") and relative ("..", "sub")
+  // paths; the mapped folder must exist, else RuntimeError PathNotFound.
+  void chDir(const std::string& path) override;
+  std::filesystem::path resolve(const std::string& path) override;
+
+  // Plans the start as a real one would (a missing program is the same
+  // RuntimeError) and records it.
+  void startProgram(const Command& command, WindowStyle style) override;
+  void showFileOpenDialog(const FileDialogSettings& settings) override;
+  void reportError(const RuntimeError& error) override;
+  // Records the style and shows the window in it.
+  void showFirstWindow(QWidget& window, WindowStyle fallback) override;
+  // 15 twips per pixel, as on a 96 DPI screen.
+  int twipsToPixels(int twips) const override;
+
+ private:
+  std::string currentDir_;
+};
+
+}  // namespace orvanta::platform

@@ -1,0 +1,191 @@
+#include "platform/QtPlatform.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <cmath>
+#include <system_error>
+#include <utility>
+
+namespace orvanta::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A message as the programs build it, with each CR a line break.
+QString displayText(const std::string& text) {
+  QString shown = QString::fromStdString(text);
+  shown.replace(QChar(kLineBreak), QChar('\n'));
+  return shown;
+}
+
+fs::path nativeCurrentDir() {
+  std::error_code ec;
+  fs::path current = fs::current_path(ec);
+  if (ec) throw RuntimeError(ErrorKind::PathNotFound, "the current directory no longer exists");
+  return current;
+}
+
+// The file dialog's filters from the stored "description|pattern|..." text;
+// a description without a pattern, like "All Files", shows every file, and
+// so does the pattern "*.*".
+QStringList nameFilters(const std::string& filter) {
+  const QStringList parts = QString::fromStdString(filter).split(QChar('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i < parts.size(); i += 2) {
+    if (parts[i].isEmpty() && i + 1 >= parts.size()) continue;
+    QString pattern = i + 1 < parts.size() ? parts[i + 1] : QString();
+    QStringList patterns = pattern.split(QChar(';'), Qt::SkipEmptyParts);
+    for (QString& one : patterns) {
+      one = one.trimmed();
+      if (one == QLatin1String("*.*")) one = QStringLiteral("*");
+    }
+    if (patterns.isEmpty()) patterns << QStringLiteral("*");
+    filters << parts[i] + QStringLiteral(" (") + patterns.join(QChar(' ')) + QChar(')');
+  }
+  return filters;
+}
+
+}  // namespace
+
+QtPlatform::QtPlatform(Environment environment) : environment_(std::move(environment)) {}
+
+int QtPlatform::msgBox(const std::string& text, int style, const std::string& title) {
+  QMessageBox box(QApplication::activeWindow());
+  box.setWindowTitle(QString::fromStdString(title));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(displayText(text));
+  if (style == kYesNo) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes ? kAnswerYes : kAnswerNo;
+  }
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+  return kAnswerOk;
+}
+
+std::string QtPlatform::inputBox(const std::string& prompt, const std::string& title,
+                                 const std::string& defaultText, int xTwips, int yTwips) {
+  QDialog dialog(QApplication::activeWindow());
+  dialog.setWindowTitle(QString::fromStdString(title));
+
+  auto* label = new QLabel(displayText(prompt), &dialog);
+  label->setObjectName(QStringLiteral("prompt"));
+  label->setTextFormat(Qt::PlainText);
+
+  QString offered = QString::fromStdString(defaultText);
+  if (offered.endsWith(QChar('\\'))) offered.back() = QDir::separator();
+  auto* answer = new QLineEdit(offered, &dialog);
+  answer->setObjectName(QStringLiteral("answer"));
+  answer->selectAll();
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(label);
+  layout->addWidget(answer);
+  layout->addWidget(buttons);
+
+  QPoint origin;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) origin = screen->geometry().topLeft();
+  dialog.move(origin + QPoint(twipsToPixels(xTwips), twipsToPixels(yTwips)));
+
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return answer->text().toStdString();
+}
+
+std::string QtPlatform::curDir() { return nativeCurrentDir().string(); }
+
+void QtPlatform::chDir(const std::string& path) {
+  const fs::path target = mapPath(path, nativeCurrentDir(), environment_);
+  std::error_code ec;
+  if (!fs::is_directory(target, ec)) throw RuntimeError(ErrorKind::PathNotFound, path);
+  fs::current_path(target, ec);
+  if (ec) throw RuntimeError(ErrorKind::PathFileAccessError, path);
+}
+
+fs::path QtPlatform::resolve(const std::string& path) {
+  return mapPath(path, nativeCurrentDir(), environment_);
+}
+
+void QtPlatform::startProgram(const Command& command, WindowStyle style) {
+  const LaunchPlan plan = planLaunch(command, nativeCurrentDir(), environment_);
+  QStringList arguments;
+  for (std::size_t i = 1; i < plan.argv.size(); ++i) arguments << QString::fromStdString(plan.argv[i]);
+
+  QProcessEnvironment childEnvironment = QProcessEnvironment::systemEnvironment();
+  childEnvironment.insert(QString::fromLatin1(kWindowStyleVariable),
+                          style == WindowStyle::Maximized ? QStringLiteral("3") : QStringLiteral("1"));
+
+  QProcess process;
+  process.setProgram(QString::fromStdString(plan.argv.front()));
+  process.setArguments(arguments);
+  process.setWorkingDirectory(QString::fromStdString(plan.workingDirectory.string()));
+  process.setProcessEnvironment(childEnvironment);
+  if (!process.startDetached()) throw RuntimeError(ErrorKind::FileNotFound, command.program);
+}
+
+void QtPlatform::showFileOpenDialog(const FileDialogSettings& settings) {
+  QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(settings.title));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setNameFilters(nameFilters(settings.filter));
+
+  // The initial folder when it exists, else the current directory.
+  const fs::path current = nativeCurrentDir();
+  const auto initial = tryMapPath(settings.initialFolder, current, environment_);
+  std::error_code ec;
+  const fs::path& folder = initial && fs::is_directory(*initial, ec) ? *initial : current;
+  dialog.setDirectory(QString::fromStdString(folder.string()));
+  // A file name with wildcards, like "*.*", is a pattern, not a name to
+  // preselect; the filters already show every file.
+  if (settings.fileName.find_first_of("*?") == std::string::npos)
+    dialog.selectFile(QString::fromStdString(settings.fileName));
+  dialog.exec();
+}
+
+void QtPlatform::reportError(const RuntimeError& error) {
+  QMessageBox box(QApplication::activeWindow());
+  box.setIcon(QMessageBox::Critical);
+  box.setWindowTitle(QApplication::applicationName());
+  box.setTextFormat(Qt::PlainText);
+  box.setText(displayText(runtimeErrorMessage(error)));
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+}
+
+void QtPlatform::showFirstWindow(QWidget& window, WindowStyle fallback) {
+  const std::string started = environment_.get(kWindowStyleVariable);
+  WindowStyle style = fallback;
+  if (started == "3") style = WindowStyle::Maximized;
+  if (started == "1") style = WindowStyle::Normal;
+  if (style == WindowStyle::Maximized) {
+    window.showMaximized();
+  } else {
+    window.showNormal();
+  }
+  window.raise();
+  window.activateWindow();
+}
+
+int QtPlatform::twipsToPixels(int twips) const {
+  constexpr double kTwipsPerInch = 1440.0;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+  return static_cast<int>(std::lround(twips * dpi / kTwipsPerInch));
+}
+
+}  // namespace orvanta::platform

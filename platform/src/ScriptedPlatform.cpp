@@ -1,0 +1,85 @@
+#include "platform/ScriptedPlatform.h"
+
+#include <QWidget>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+namespace orvanta::platform {
+
+namespace fs = std::filesystem;
+
+ScriptedPlatform::ScriptedPlatform(fs::path driveC, const std::string& currentDir, const std::string& path) {
+  environment.desktopOpener = "xdg-open";
+  environment.variables["ORVANTA_DRIVE_C"] = driveC.string();
+  if (!path.empty()) environment.variables["PATH"] = path;
+  currentDir_ = joinWindowsPath("C:\\", currentDir);
+  std::error_code ec;
+  if (!fs::is_directory(resolve(currentDir_), ec))
+    throw std::logic_error("ScriptedPlatform: no folder for " + currentDir_);
+}
+
+int ScriptedPlatform::msgBox(const std::string& text, int style, const std::string& title) {
+  int answer = kAnswerOk;
+  if (style == kYesNo) {
+    if (yesNoAnswers.empty()) throw std::logic_error("unexpected Yes/No box: " + text);
+    answer = yesNoAnswers.front();
+    yesNoAnswers.pop_front();
+    if (answer != kAnswerYes && answer != kAnswerNo)
+      throw std::logic_error("a Yes/No box cannot answer with that value: " + text);
+  }
+  messageBoxes.push_back({text, style, title, answer});
+  return answer;
+}
+
+std::string ScriptedPlatform::inputBox(const std::string& prompt, const std::string& title,
+                                       const std::string& defaultText, int xTwips, int yTwips) {
+  if (inputAnswers.empty()) throw std::logic_error("unexpected input box: " + prompt);
+  std::string answer = std::move(inputAnswers.front());
+  inputAnswers.pop_front();
+  inputBoxes.push_back({prompt, title, defaultText, xTwips, yTwips, answer});
+  return answer;
+}
+
+std::string ScriptedPlatform::curDir() { return currentDir_; }
+
+void ScriptedPlatform::chDir(const std::string& path) {
+  std::string joined = joinWindowsPath(currentDir_, path);
+  std::error_code ec;
+  if (!fs::is_directory(resolve(joined), ec)) throw RuntimeError(ErrorKind::PathNotFound, path);
+  currentDir_ = std::move(joined);
+  directoryChanges.push_back(path);
+}
+
+fs::path ScriptedPlatform::resolve(const std::string& path) {
+  return mapPath(joinWindowsPath(currentDir_, path), "/", environment);
+}
+
+void ScriptedPlatform::startProgram(const Command& command, WindowStyle style) {
+  LaunchPlan plan = planLaunch(
+      command, resolve(currentDir_), [this](const std::string& path) { return resolve(path); }, environment);
+  programStarts.push_back({command, style, currentDir_, std::move(plan)});
+}
+
+void ScriptedPlatform::showFileOpenDialog(const FileDialogSettings& settings) {
+  fileDialogs.push_back(settings);
+}
+
+void ScriptedPlatform::reportError(const RuntimeError& error) { reportedErrors.push_back(error); }
+
+void ScriptedPlatform::showFirstWindow(QWidget& window, WindowStyle fallback) {
+  const WindowStyle style = startedWith.value_or(fallback);
+  firstWindowStyles.push_back(style);
+  if (style == WindowStyle::Maximized) {
+    window.showMaximized();
+  } else {
+    window.showNormal();
+  }
+}
+
+int ScriptedPlatform::twipsToPixels(int twips) const {
+  constexpr int kTwipsPerPixel = 15;
+  return (twips >= 0 ? twips + kTwipsPerPixel / 2 : twips - kTwipsPerPixel / 2) / kTwipsPerPixel;
+}
+
+}  // namespace orvanta::platform
