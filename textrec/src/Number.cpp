@@ -121,6 +121,10 @@ Rounded roundSignificant(double magnitude) {
   const std::string_view exponent = text.substr(e + 1);
   std::from_chars(exponent.data() + (exponent[0] == '+' ? 1 : 0), exponent.data() + exponent.size(),
                   rounded.exponent);
+  // The doubles from 1.797693134862315E+308 up round to a number above the
+  // largest double, which would not read back; they are cut instead.
+  constexpr std::string_view kLargestDigits = "179769313486231";
+  if (rounded.exponent == 308 && rounded.digits > kLargestDigits) rounded.digits = kLargestDigits;
   return rounded;
 }
 

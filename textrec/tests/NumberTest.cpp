@@ -38,7 +38,9 @@ TEST(PrintForm, RendersSignMagnitudeAndTrailingBlank) {
       {"10^15 takes an exponent", 1e15, " 1E+15 "},
       {"large with digits", 1234567890123456789.0, " 1.23456789012346E+18 "},
       {"just below 10^15 rounds up", 999999999999999.9, " 1E+15 "},
-      {"largest double", std::numeric_limits<double>::max(), " 1.79769313486232E+308 "},
+      {"largest double is cut, not rounded past itself", std::numeric_limits<double>::max(),
+       " 1.79769313486231E+308 "},
+      {"just below where the cut starts", 1.797693134862314e308, " 1.79769313486231E+308 "},
       {"smallest plain magnitude", 1e-5, " 0.00001 "},
       {"small fraction", 0.000123, " 0.000123 "},
       {"below 10^-5 takes an exponent", 1e-7, " 1E-07 "},
@@ -166,7 +168,9 @@ TEST(ParseDecimal, ReadsBackEveryPrintForm) {
   // back as the value of their 15 digits, which prints the same again.
   const std::vector<double> exact = {45.5, -30.0, 1e15, -1.23456789012345e18, 2.5e-7, 1e-5,
                                      0.1, 123456789012345.0, 1e300, -7e-300, 0.5};
-  const std::vector<double> rounded = {1.0 / 3.0, 180 - 30.1, -2.0 / 3.0 * 1e-9, 1.0 / 7.0 * 1e20};
+  const std::vector<double> rounded = {1.0 / 3.0,         180 - 30.1, -2.0 / 3.0 * 1e-9, 1.0 / 7.0 * 1e20,
+                                       1.019744873046875, std::numeric_limits<double>::max(),
+                                       std::numeric_limits<double>::denorm_min()};
   for (const auto* values : {&exact, &rounded}) {
     for (double value : *values) {
       const std::string printed = printForm(value);

@@ -29,9 +29,11 @@ std::optional<double> parseDecimal(std::string_view text);
 // only one), E, the exponent's sign and at least two exponent digits, as in
 // " 1.23456789012346E+15 " and "-2.5E-07 ". The limits apply to the value
 // rounded to 15 digits: 999999999999999.9 rounds up to " 1E+15 ".
-// Every form reads back through parseDecimal. An infinity throws
-// RuntimeError Overflow and a NaN InvalidProcedureCall: the programs'
-// arithmetic fails before it makes either, so one is never written.
+// Every form reads back through parseDecimal: the few doubles that would
+// round up past the largest double are cut to 1.79769313486231E+308.
+// An infinity throws RuntimeError Overflow and a NaN InvalidProcedureCall:
+// the programs' arithmetic fails before it makes either, so one is never
+// written.
 std::string printForm(double value);
 
 // The plain form of a number in a text field: at most 15 significant
