@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
+#include "testsupport/TempFolder.h"
 #include "platform/ScriptedPlatform.h"
 
 namespace orvanta::platform {
@@ -14,7 +14,7 @@ namespace {
 
 class EventGuardTest : public ::testing::Test {
  protected:
-  test::TempFolder driveC_;
+  testsupport::TempFolder driveC_;
   ScriptedPlatform platform_{driveC_.path()};
   std::vector<std::string> steps_;
   EventGuard guard_{platform_, [this] { steps_.push_back("restore"); }};

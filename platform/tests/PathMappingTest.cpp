@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 namespace orvanta::platform {
 namespace {
@@ -21,19 +21,19 @@ enum class Env {
 class PathMappingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    tmp_.file("home/Orvanta/mivra/direct", "#!/bin/sh\n", true);
-    tmp_.file("home/Orvanta/mivra/Brell.exe", "MZ");
-    tmp_.file("home/Orvanta/mivra/tool", "MZ\x90");
-    tmp_.file("home/Orvanta/mivra/notes.txt", "text");
-    tmp_.file("home/Orvanta/p_vanes/norix.bat", "@echo off\r\n");
-    tmp_.file("home/Orvanta/torsk/tarvo", "#!/bin/sh\n", true);
-    tmp_.file("home/Orvanta/notebox/kivela.wri", "doc");
+    tmp_.write("home/Orvanta/mivra/direct", "#!/bin/sh\n", true);
+    tmp_.write("home/Orvanta/mivra/Brell.exe", "MZ");
+    tmp_.write("home/Orvanta/mivra/tool", "MZ\x90");
+    tmp_.write("home/Orvanta/mivra/notes.txt", "text");
+    tmp_.write("home/Orvanta/p_vanes/norix.bat", "@echo off\r\n");
+    tmp_.write("home/Orvanta/torsk/tarvo", "#!/bin/sh\n", true);
+    tmp_.write("home/Orvanta/notebox/kivela.wri", "doc");
     tmp_.folder("home/twin");
     tmp_.folder("home/Twin");
     tmp_.folder("other/data");
-    tmp_.file("bin/wine", "#!/bin/sh\n", true);
-    tmp_.file("bin/xdg-open", "#!/bin/sh\n", true);
-    tmp_.file("bin/tarvo", "#!/bin/sh\n", true);
+    tmp_.write("bin/wine", "#!/bin/sh\n", true);
+    tmp_.write("bin/xdg-open", "#!/bin/sh\n", true);
+    tmp_.write("bin/tarvo", "#!/bin/sh\n", true);
     tmp_.folder("empty");
   }
 
@@ -56,7 +56,7 @@ class PathMappingTest : public ::testing::Test {
   const fs::path& root() const { return tmp_.path(); }
 
  private:
-  test::TempFolder tmp_;
+  testsupport::TempFolder tmp_;
 };
 
 TEST_F(PathMappingTest, MapsWindowsPathsToNativeOnes) {

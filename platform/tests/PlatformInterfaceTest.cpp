@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "TempFolder.h"
+#include "testsupport/TempFolder.h"
 #include "platform/QtPlatform.h"
 #include "platform/ScriptedPlatform.h"
 
@@ -37,7 +37,7 @@ class PlatformInterfaceTest : public ::testing::TestWithParam<Implementation> {
     return platform;
   }
 
-  test::TempFolder driveC_;
+  testsupport::TempFolder driveC_;
 
  private:
   fs::path saved_;

@@ -18,7 +18,7 @@
 #include <functional>
 #include <optional>
 
-#include "TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 namespace orvanta::platform {
 namespace {
@@ -57,7 +57,7 @@ class QtPlatformTest : public ::testing::Test {
     return QtPlatform(std::move(env));
   }
 
-  test::TempFolder tmp_;
+  testsupport::TempFolder tmp_;
   fs::path saved_;
 };
 
@@ -243,7 +243,7 @@ TEST_F(QtPlatformTest, StartsExactlyTheMeantFileWithoutAShell) {
   const fs::path records = tmp_.folder("records");
   auto recorder = [&](const std::string& relative, const std::string& name) {
     const std::string record = (records / name).string();
-    tmp_.file(relative,
+    tmp_.write(relative,
               "#!/bin/sh\nrecord='" + record +
                   "'\n{ pwd -P; printf '%s\\n' \"$ORVANTA_WINDOW_STYLE\"; for a in \"$@\"; do printf '%s\\n' "
                   "\"$a\"; done; } > \"$record.part\" && mv \"$record.part\" \"$record\"\n",
@@ -252,9 +252,9 @@ TEST_F(QtPlatformTest, StartsExactlyTheMeantFileWithoutAShell) {
   recorder("my home $(touch x); echo hi/torsk/convert", "convert");
   recorder("bin/wine", "wine");
   recorder("bin/xdg-open", "xdg-open");
-  tmp_.file("my home $(touch x); echo hi/mivra/Brell.exe", "MZ");
-  tmp_.file("my home $(touch x); echo hi/p_vanes/norix.bat", "@echo off\r\n");
-  tmp_.file("my home $(touch x); echo hi/notebox/kivela.wri", "doc");
+  tmp_.write("my home $(touch x); echo hi/mivra/Brell.exe", "MZ");
+  tmp_.write("my home $(touch x); echo hi/p_vanes/norix.bat", "@echo off\r\n");
+  tmp_.write("my home $(touch x); echo hi/notebox/kivela.wri", "doc");
 
   struct Case {
     std::string folder;  // where the start happens

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <stdexcept>
 
-#include "TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 namespace orvanta::platform {
 namespace {
@@ -14,9 +14,9 @@ class ScriptedPlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
     driveC_.folder("Orvanta/mivra");
-    driveC_.file("Orvanta/mivra/direct", "#!/bin/sh\n", true);
+    driveC_.write("Orvanta/mivra/direct", "#!/bin/sh\n", true);
   }
-  test::TempFolder driveC_;
+  testsupport::TempFolder driveC_;
 };
 
 TEST_F(ScriptedPlatformTest, KeepsAWindowsStyleCurrentDirectory) {

@@ -21,13 +21,13 @@ class PrintToFile : public ::testing::Test {
   // Runs the statements on slot #3 and returns what the file holds.
   std::string printed(const std::vector<Statement>& statements) {
     SlotTable slots;
-    slots.openOutput(3, folder.file("out.txt"));
+    slots.openOutput(3, folder.pathOf("out.txt"));
     for (const Statement& s : statements) slots.print(3, s);
     slots.close(3);
     return folder.read("out.txt");
   }
 
-  testing::TempFolder folder;
+  testsupport::TempFolder folder;
 };
 
 TEST_F(PrintToFile, LaysOutItemsInZonesAndRunsThemTogether) {

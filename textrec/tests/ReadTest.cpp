@@ -16,7 +16,7 @@ class ReadFields : public ::testing::Test {
   // Opens slot #2 on a file holding `content`.
   void open(SlotTable& slots, const std::string& content) {
     folder.write("in.txt", content);
-    slots.openInput(2, folder.file("in.txt"));
+    slots.openInput(2, folder.pathOf("in.txt"));
   }
 
   // The values of input statements of the given sizes, one after another.
@@ -32,7 +32,7 @@ class ReadFields : public ::testing::Test {
     return values;
   }
 
-  testing::TempFolder folder;
+  testsupport::TempFolder folder;
 };
 
 TEST_F(ReadFields, TakesFreeFormatFieldsWhateverTheLines) {
@@ -77,14 +77,14 @@ TEST_F(ReadFields, TakesFreeFormatFieldsWhateverTheLines) {
 TEST_F(ReadFields, InputPastTheEndFailsAtTheMissingField) {
   SlotTable slots;
   open(slots, "10 20\r\n   ");
-  slots.openOutput(3, folder.file("out.txt"));
+  slots.openOutput(3, folder.pathOf("out.txt"));
   slots.print(3, {{"written before", Separator::LineEnd}});
   try {
     slots.input(2, 3);
     ADD_FAILURE() << "three fields from two";
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.kind(), ErrorKind::InputPastEndOfFile);
-    EXPECT_EQ(e.detail(), "slot #2, \"" + folder.file("in.txt") + "\"");
+    EXPECT_EQ(e.detail(), "slot #2, \"" + folder.pathOf("in.txt") + "\"");
   }
   // The two fields were taken: the next statement finds nothing either.
   EXPECT_THROW(slots.readField(2), RuntimeError);
@@ -124,14 +124,14 @@ TEST_F(ReadFields, WhatIsPrintedReadsBackAsTheSameValues) {
                                      2.5e-7,   72.6, "Plunge",  123456789012345.0, -0.001};
   {
     SlotTable slots;
-    slots.openOutput(3, folder.file("round.txt"));
+    slots.openOutput(3, folder.pathOf("round.txt"));
     std::vector<PrintItem> line;
     for (const Value& v : values) line.push_back({v, Separator::Zone});
     line.back().separator = Separator::LineEnd;
     slots.print(3, line);
   }  // the table writes out the slot as it goes
   SlotTable slots;
-  slots.openInput(2, folder.file("round.txt"));
+  slots.openInput(2, folder.pathOf("round.txt"));
   const std::vector<Value> back = slots.input(2, static_cast<int>(values.size()));
   for (std::size_t i = 0; i < values.size(); ++i) {
     SCOPED_TRACE(i);

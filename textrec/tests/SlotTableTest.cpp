@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 class Slots : public ::testing::Test {
  protected:
-  testing::TempFolder folder;
+  testsupport::TempFolder folder;
 };
 
 TEST_F(Slots, ClosingASlotNeverOpenedDoesNothing) {
@@ -35,7 +35,7 @@ TEST_F(Slots, ClosingASlotNeverOpenedDoesNothing) {
 TEST_F(Slots, OpenForOutputEmptiesAFileEvenWithNothingPrinted) {
   folder.write("old.txt", "60 30 26 316\r\n");
   SlotTable slots;
-  slots.openOutput(3, folder.file("old.txt"));
+  slots.openOutput(3, folder.pathOf("old.txt"));
   EXPECT_TRUE(slots.isOpen(3));
   slots.close(3);
   EXPECT_FALSE(slots.isOpen(3));
@@ -52,7 +52,7 @@ TEST_F(Slots, OutputReachesItsFileOnCloseCloseAllAndDestruction) {
     SCOPED_TRACE(name);
     {
       SlotTable slots;
-      slots.openOutput(3, folder.file("out.txt"));
+      slots.openOutput(3, folder.pathOf("out.txt"));
       slots.print(3, {{45, Separator::LineEnd}});
       end(slots);
     }
@@ -63,15 +63,15 @@ TEST_F(Slots, OutputReachesItsFileOnCloseCloseAllAndDestruction) {
 TEST_F(Slots, AClosedSlotOpensAgainWithAFreshColumnAndPosition) {
   folder.write("in.txt", "1 2");
   SlotTable slots;
-  slots.openOutput(3, folder.file("a.txt"));
+  slots.openOutput(3, folder.pathOf("a.txt"));
   slots.print(3, {{"abc", Separator::Adjacent}});
   slots.close(3);
-  slots.openOutput(3, folder.file("b.txt"));
+  slots.openOutput(3, folder.pathOf("b.txt"));
   slots.print(3, {{"x", Separator::Zone}, {"y", Separator::LineEnd}});
-  slots.openInput(2, folder.file("in.txt"));
+  slots.openInput(2, folder.pathOf("in.txt"));
   EXPECT_EQ(slots.readField(2), Value(1));
   slots.close(2);
-  slots.openInput(2, folder.file("in.txt"));
+  slots.openInput(2, folder.pathOf("in.txt"));
   EXPECT_EQ(slots.readField(2), Value(1));
   slots.closeAll();
   EXPECT_EQ(folder.read("a.txt"), "abc");
@@ -99,15 +99,15 @@ TEST_F(Slots, PathsGoThroughTheResolverAndMessagesKeepTheProgramsName) {
 
 TEST_F(Slots, AFileOpenForOutputIsSeenWholeByAnInputSlot) {
   SlotTable slots;
-  slots.openOutput(3, folder.file("log.txt"));
+  slots.openOutput(3, folder.pathOf("log.txt"));
   slots.print(3, {{1, Separator::Zone}, {2, Separator::LineEnd}});
-  slots.openInput(2, folder.file("log.txt"));
+  slots.openInput(2, folder.pathOf("log.txt"));
   EXPECT_EQ(slots.input(2, 2), (std::vector<Value>{1, 2}));
 }
 
 struct FailureCase {
   const char* name;
-  std::function<void(SlotTable&, const testing::TempFolder&)> act;
+  std::function<void(SlotTable&, const testsupport::TempFolder&)> act;
   ErrorKind kind;
   std::string detailStart;  // empty: not checked
 };
@@ -116,67 +116,67 @@ TEST_F(Slots, FailuresNameTheirKindTheSlotAndTheFile) {
   folder.write("in.txt", "1 2 3");
   folder.write("out.txt", "");
   fs::create_directory(folder.path() / "sub");
-  const auto file = [this](const char* name) { return folder.file(name); };
+  const auto file = [this](const char* name) { return folder.pathOf(name); };
   const auto quoted = [&](int slot, const char* name) {
     return "slot #" + std::to_string(slot) + ", \"" + file(name) + "\"";
   };
-  using T = const testing::TempFolder&;
+  using T = const testsupport::TempFolder&;
   const std::vector<FailureCase> cases = {
-      {"input of a missing file", [](SlotTable& s, T f) { s.openInput(2, f.file("none.txt")); },
+      {"input of a missing file", [](SlotTable& s, T f) { s.openInput(2, f.pathOf("none.txt")); },
        ErrorKind::FileNotFound, quoted(2, "none.txt")},
-      {"input in a missing folder", [](SlotTable& s, T f) { s.openInput(2, f.file("none/in.txt")); },
+      {"input in a missing folder", [](SlotTable& s, T f) { s.openInput(2, f.pathOf("none/in.txt")); },
        ErrorKind::PathNotFound, quoted(2, "none/in.txt")},
-      {"input of a folder", [](SlotTable& s, T f) { s.openInput(2, f.file("sub")); },
+      {"input of a folder", [](SlotTable& s, T f) { s.openInput(2, f.pathOf("sub")); },
        ErrorKind::PathFileAccessError, quoted(2, "sub")},
-      {"output in a missing folder", [](SlotTable& s, T f) { s.openOutput(3, f.file("none/out.txt")); },
+      {"output in a missing folder", [](SlotTable& s, T f) { s.openOutput(3, f.pathOf("none/out.txt")); },
        ErrorKind::PathNotFound, quoted(3, "none/out.txt")},
-      {"output on a folder", [](SlotTable& s, T f) { s.openOutput(3, f.file("sub")); },
+      {"output on a folder", [](SlotTable& s, T f) { s.openOutput(3, f.pathOf("sub")); },
        ErrorKind::PathFileAccessError, quoted(3, "sub")},
       {"output on a folder named with a trailing separator",
-       [](SlotTable& s, T f) { s.openOutput(3, f.file("sub/")); }, ErrorKind::PathFileAccessError,
+       [](SlotTable& s, T f) { s.openOutput(3, f.pathOf("sub/")); }, ErrorKind::PathFileAccessError,
        quoted(3, "sub/")},
       {"no file name", [](SlotTable& s, T) { s.openOutput(3, ""); }, ErrorKind::BadFileNameOrNumber,
        "slot #3"},
       {"input on a slot already open",
        [](SlotTable& s, T f) {
-         s.openOutput(2, f.file("out.txt"));
-         s.openInput(2, f.file("in.txt"));
+         s.openOutput(2, f.pathOf("out.txt"));
+         s.openInput(2, f.pathOf("in.txt"));
        },
        ErrorKind::FileAlreadyOpen, quoted(2, "in.txt")},
       {"output on a slot already open",
        [](SlotTable& s, T f) {
-         s.openInput(3, f.file("in.txt"));
-         s.openOutput(3, f.file("out.txt"));
+         s.openInput(3, f.pathOf("in.txt"));
+         s.openOutput(3, f.pathOf("out.txt"));
        },
        ErrorKind::FileAlreadyOpen, quoted(3, "out.txt")},
       {"output on a file another slot reads",
        [](SlotTable& s, T f) {
-         s.openInput(2, f.file("in.txt"));
-         s.openOutput(3, f.file("in.txt"));
+         s.openInput(2, f.pathOf("in.txt"));
+         s.openOutput(3, f.pathOf("in.txt"));
        },
        ErrorKind::FileAlreadyOpen, quoted(3, "in.txt")},
       {"output on a file another slot writes",
        [](SlotTable& s, T f) {
-         s.openOutput(3, f.file("out.txt"));
-         s.openOutput(4, f.file("out.txt"));
+         s.openOutput(3, f.pathOf("out.txt"));
+         s.openOutput(4, f.pathOf("out.txt"));
        },
        ErrorKind::FileAlreadyOpen, quoted(4, "out.txt")},
       {"output on a file another slot reads, spelt another way",
        [](SlotTable& s, T f) {
-         s.openInput(2, f.file("in.txt"));
-         s.openOutput(3, f.file("sub/../in.txt"));
+         s.openInput(2, f.pathOf("in.txt"));
+         s.openOutput(3, f.pathOf("sub/../in.txt"));
        },
        ErrorKind::FileAlreadyOpen, quoted(3, "sub/../in.txt")},
-      {"slot 0", [](SlotTable& s, T f) { s.openInput(0, f.file("in.txt")); }, ErrorKind::BadFileNameOrNumber,
+      {"slot 0", [](SlotTable& s, T f) { s.openInput(0, f.pathOf("in.txt")); }, ErrorKind::BadFileNameOrNumber,
        "slot #0"},
-      {"slot 256", [](SlotTable& s, T f) { s.openOutput(256, f.file("out.txt")); },
+      {"slot 256", [](SlotTable& s, T f) { s.openOutput(256, f.pathOf("out.txt")); },
        ErrorKind::BadFileNameOrNumber, "slot #256"},
       {"closing slot -1", [](SlotTable& s, T) { s.close(-1); }, ErrorKind::BadFileNameOrNumber, "slot #-1"},
       {"print to a closed slot", [](SlotTable& s, T) { s.print(3, {{45, Separator::LineEnd}}); },
        ErrorKind::BadFileNameOrNumber, "slot #3"},
       {"print to an input slot",
        [](SlotTable& s, T f) {
-         s.openInput(3, f.file("in.txt"));
+         s.openInput(3, f.pathOf("in.txt"));
          s.print(3, {});
        },
        ErrorKind::BadFileMode, quoted(3, "in.txt")},
@@ -186,7 +186,7 @@ TEST_F(Slots, FailuresNameTheirKindTheSlotAndTheFile) {
        ErrorKind::BadFileNameOrNumber, "slot #2"},
       {"input from an output slot",
        [](SlotTable& s, T f) {
-         s.openOutput(2, f.file("out.txt"));
+         s.openOutput(2, f.pathOf("out.txt"));
          s.readField(2);
        },
        ErrorKind::BadFileMode, quoted(2, "out.txt")},
@@ -207,14 +207,14 @@ TEST_F(Slots, FailuresNameTheirKindTheSlotAndTheFile) {
 TEST_F(Slots, AFailedOpenForOutputLeavesTheFileAsItWas) {
   folder.write("in.txt", "3 10 20 30\r\n");
   SlotTable slots;
-  slots.openInput(2, folder.file("in.txt"));
-  EXPECT_THROW(slots.openOutput(3, folder.file("in.txt")), RuntimeError);
+  slots.openInput(2, folder.pathOf("in.txt"));
+  EXPECT_THROW(slots.openOutput(3, folder.pathOf("in.txt")), RuntimeError);
   EXPECT_FALSE(slots.isOpen(3));
   EXPECT_EQ(folder.read("in.txt"), "3 10 20 30\r\n");
   EXPECT_EQ(slots.input(2, 4), (std::vector<Value>{3, 10, 20, 30}));
 
   // Nor does an open for output on the slot that already holds the file.
-  EXPECT_THROW(slots.openOutput(2, folder.file("in.txt")), RuntimeError);
+  EXPECT_THROW(slots.openOutput(2, folder.pathOf("in.txt")), RuntimeError);
   slots.closeAll();
   EXPECT_EQ(folder.read("in.txt"), "3 10 20 30\r\n");
 }
@@ -225,7 +225,7 @@ TEST_F(Slots, AFileThatCannotBeWrittenIsAnAccessError) {
   folder.write("locked.txt", "keep");
   fs::permissions(folder.path() / "locked.txt",
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  if (std::FILE* probe = std::fopen(folder.file("locked.txt").c_str(), "ab"))
+  if (std::FILE* probe = std::fopen(folder.pathOf("locked.txt").c_str(), "ab"))
     std::fclose(probe);
   else
     unwritable.push_back("locked.txt");
@@ -234,7 +234,7 @@ TEST_F(Slots, AFileThatCannotBeWrittenIsAnAccessError) {
   ASSERT_GE(socket, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  const std::string socketPath = folder.file("socket");
+  const std::string socketPath = folder.pathOf("socket");
   if (socketPath.size() < sizeof address.sun_path) {
     socketPath.copy(address.sun_path, socketPath.size());
     if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
@@ -245,7 +245,7 @@ TEST_F(Slots, AFileThatCannotBeWrittenIsAnAccessError) {
     SCOPED_TRACE(name);
     SlotTable slots;
     try {
-      slots.openOutput(3, folder.file(name));
+      slots.openOutput(3, folder.pathOf(name));
       ADD_FAILURE() << "opened for output";
     } catch (const RuntimeError& e) {
       EXPECT_EQ(e.kind(), ErrorKind::PathFileAccessError);
