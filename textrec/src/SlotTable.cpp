@@ -47,8 +47,6 @@ bool samePath(const fs::path& a, const fs::path& b) {
 }  // namespace
 
 struct SlotTable::Slot {
-  enum class Mode { Input, Output };
-
   Slot(int number, Mode mode, std::string name, fs::path file)
       : number(number), mode(mode), name(std::move(name)), file(std::move(file)) {}
   ~Slot() {
@@ -61,13 +59,14 @@ struct SlotTable::Slot {
 
   // Writes the pending output to the file; false when the write failed (the
   // pending bytes are dropped either way, so a failure is reported once).
-  bool flush() noexcept {
-    bool written = true;
-    if (!pending.empty()) {
-      written = std::fwrite(pending.data(), 1, pending.size(), out) == pending.size();
-      pending.clear();
-    }
-    return written && std::fflush(out) == 0;
+  bool flush() noexcept { return writePending() && std::fflush(out) == 0; }
+
+  // Hands the pending output to the file; false when the write failed.
+  bool writePending() noexcept {
+    if (pending.empty()) return true;
+    const bool written = std::fwrite(pending.data(), 1, pending.size(), out) == pending.size();
+    pending.clear();
+    return written;
   }
 
   // Writes out what is pending and closes the file; false when a write
@@ -82,12 +81,8 @@ struct SlotTable::Slot {
 
   void write(std::string_view text) {
     pending.append(text);
-    if (pending.size() >= kFlushSize) {
-      const bool written = std::fwrite(pending.data(), 1, pending.size(), out) == pending.size();
-      pending.clear();
-      if (!written)
-        throw RuntimeError(ErrorKind::PathFileAccessError, describe() + ": the file could not be written");
-    }
+    if (pending.size() >= kFlushSize && !writePending())
+      throw RuntimeError(ErrorKind::PathFileAccessError, describe() + ": the file could not be written");
   }
 
   const int number;
@@ -127,19 +122,13 @@ std::unique_ptr<SlotTable::Slot>& SlotTable::entry(int slot) {
   return slots_[static_cast<std::size_t>(slot - 1)];
 }
 
-SlotTable::Slot& SlotTable::outputSlot(int slot) {
+SlotTable::Slot& SlotTable::openSlot(int slot, Mode mode) {
   auto& s = entry(slot);
   if (!s) throw RuntimeError(ErrorKind::BadFileNameOrNumber, slotText(slot) + " is not open");
-  if (s->mode != Slot::Mode::Output)
-    throw RuntimeError(ErrorKind::BadFileMode, s->describe() + " is open for input, not for output");
-  return *s;
-}
-
-SlotTable::Slot& SlotTable::inputSlot(int slot) {
-  auto& s = entry(slot);
-  if (!s) throw RuntimeError(ErrorKind::BadFileNameOrNumber, slotText(slot) + " is not open");
-  if (s->mode != Slot::Mode::Input)
-    throw RuntimeError(ErrorKind::BadFileMode, s->describe() + " is open for output, not for input");
+  if (s->mode != mode)
+    throw RuntimeError(ErrorKind::BadFileMode, s->describe() + (mode == Mode::Output
+                                                                    ? " is open for input, not for output"
+                                                                    : " is open for output, not for input"));
   return *s;
 }
 
@@ -162,18 +151,23 @@ fs::path SlotTable::nativePath(int slot, const std::string& path) {
   return file;
 }
 
-void SlotTable::openInput(int slot, const std::string& path) {
-  fs::path file = nativePath(slot, path);
+void SlotTable::checkPlace(int slot, const std::string& path, const fs::path& file) {
   std::error_code ec;
   if (fs::is_directory(file, ec))
     throw RuntimeError(ErrorKind::PathFileAccessError, describe(slot, path) + " is a folder");
   if (!fs::is_directory(file.parent_path(), ec))
     throw RuntimeError(ErrorKind::PathNotFound, describe(slot, path) + ": the folder does not exist");
+}
+
+void SlotTable::openInput(int slot, const std::string& path) {
+  fs::path file = nativePath(slot, path);
+  checkPlace(slot, path, file);
+  std::error_code ec;
   if (!fs::exists(file, ec))
     throw RuntimeError(ErrorKind::FileNotFound, describe(slot, path) + ": the file does not exist");
 
   // Lines printed so far to the same file through another slot belong to it.
-  if (Slot* writer = holderOf(file); writer != nullptr && writer->mode == Slot::Mode::Output) {
+  if (Slot* writer = holderOf(file); writer != nullptr && writer->mode == Mode::Output) {
     if (!writer->flush())
       throw RuntimeError(ErrorKind::PathFileAccessError,
                          writer->describe() + ": the file could not be written");
@@ -194,7 +188,7 @@ void SlotTable::openInput(int slot, const std::string& path) {
   if (failed)
     throw RuntimeError(ErrorKind::PathFileAccessError, describe(slot, path) + ": the file could not be read");
 
-  auto opened = std::make_unique<Slot>(slot, Slot::Mode::Input, path, std::move(file));
+  auto opened = std::make_unique<Slot>(slot, Mode::Input, path, std::move(file));
   opened->data = std::move(data);
   entry(slot) = std::move(opened);
 }
@@ -204,11 +198,7 @@ void SlotTable::openOutput(int slot, const std::string& path) {
   if (const Slot* holder = holderOf(file))
     throw RuntimeError(ErrorKind::FileAlreadyOpen,
                        describe(slot, path) + ": the file is open in " + slotText(holder->number));
-  std::error_code ec;
-  if (fs::is_directory(file, ec))
-    throw RuntimeError(ErrorKind::PathFileAccessError, describe(slot, path) + " is a folder");
-  if (!fs::is_directory(file.parent_path(), ec))
-    throw RuntimeError(ErrorKind::PathNotFound, describe(slot, path) + ": the folder does not exist");
+  checkPlace(slot, path, file);
 
   std::FILE* out = std::fopen(file.c_str(), "wb");
   if (out == nullptr) {
@@ -217,7 +207,7 @@ void SlotTable::openOutput(int slot, const std::string& path) {
         error == ENOENT || error == ENOTDIR ? ErrorKind::PathNotFound : ErrorKind::PathFileAccessError,
         describe(slot, path) + ": " + std::generic_category().message(error));
   }
-  auto opened = std::make_unique<Slot>(slot, Slot::Mode::Output, path, std::move(file));
+  auto opened = std::make_unique<Slot>(slot, Mode::Output, path, std::move(file));
   opened->out = out;
   entry(slot) = std::move(opened);
 }
@@ -247,7 +237,7 @@ bool SlotTable::isOpen(int slot) const {
 }
 
 void SlotTable::print(int slot, const std::vector<PrintItem>& items) {
-  Slot& s = outputSlot(slot);
+  Slot& s = openSlot(slot, Mode::Output);
   if (items.empty()) {
     s.write(kLineEnd);
     s.column = 0;
@@ -294,7 +284,7 @@ void SlotTable::print(WindowTarget& window, const std::vector<PrintItem>& items)
 }
 
 Value SlotTable::readField(int slot) {
-  Slot& s = inputSlot(slot);
+  Slot& s = openSlot(slot, Mode::Input);
   const std::string& data = s.data;
   const std::size_t size = data.size();
   std::size_t at = s.position;
@@ -340,7 +330,7 @@ Value SlotTable::readField(int slot) {
 }
 
 std::vector<Value> SlotTable::input(int slot, int count) {
-  inputSlot(slot);
+  openSlot(slot, Mode::Input);
   if (count < 0)
     throw RuntimeError(ErrorKind::InvalidProcedureCall, slotText(slot) + ": a negative field count");
   std::vector<Value> values;

@@ -110,14 +110,19 @@ class SlotTable {
 
  private:
   struct Slot;
+  enum class Mode { Input, Output };
   // The table entry of a slot number; a number outside 1..kSlotCount is a
   // "Bad file name or number" failure. An empty entry is a closed slot.
   std::unique_ptr<Slot>& entry(int slot);
-  Slot& outputSlot(int slot);
-  Slot& inputSlot(int slot);
+  // The slot, open in `mode`: a closed slot is "Bad file name or number",
+  // one open in the other mode "Bad file mode".
+  Slot& openSlot(int slot, Mode mode);
   // The open slot that holds `file`, or nullptr.
   Slot* holderOf(const std::filesystem::path& file);
   std::filesystem::path nativePath(int slot, const std::string& path);
+  // The checks on the place of a file about to be opened: not a folder,
+  // and in a folder that exists.
+  static void checkPlace(int slot, const std::string& path, const std::filesystem::path& file);
 
   PathResolver resolve_;
   std::vector<std::unique_ptr<Slot>> slots_;
