@@ -81,7 +81,9 @@ QString plainText(double number) { return QString::fromStdString(textrec::plainF
 DirectWindow::DirectWindow(platform::Platform& platform, QWidget* parent)
     : QWidget(parent),
       platform_(platform),
-      guard_(platform, {}),  // nothing to restore: fields already written stay written
+      // Nothing to restore: fields already written stay written. Saved cases
+      // reach DIRECT.OUT at the end of every event.
+      guard_(platform, {}, [this] { slots_.flushAll(); }),
       slots_([&platform](const std::string& path) { return platform.resolve(path); }) {
   createWindow();
   createLabels();
@@ -214,7 +216,8 @@ void DirectWindow::refreshSum() {
   const double east = fieldNumber(*tk3_);
   // A new text raises sumk's change event at once, which refreshes again,
   // finds the same text and stops.
-  sumk_->setText(plainText(sumOfSquares(vertical, north, east)));
+  const QString sum = plainText(sumOfSquares(vertical, north, east));
+  guard_.raise([&] { sumk_->setText(sum); });
 }
 
 void DirectWindow::DIP_doubleClicked() {

@@ -1,5 +1,7 @@
 #include "platform/EventGuard.h"
 
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace orvanta::platform {
@@ -17,31 +19,94 @@ class DepthScope {
   int& depth_;
 };
 
+// A failure as the run-time error the user is shown.
+RuntimeError asRuntimeError(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const RuntimeError& error) {
+    return error;
+  } catch (const std::bad_alloc&) {
+    return RuntimeError(ErrorKind::OutOfMemory, "the command needed more memory than there is");
+  } catch (const std::exception& error) {
+    return RuntimeError(ErrorKind::InternalError, error.what());
+  }
+}
+
 }  // namespace
 
-EventGuard::EventGuard(Platform& platform, std::function<void()> restoreInvariants)
-    : platform_(platform), restoreInvariants_(std::move(restoreInvariants)) {}
+EventGuard::EventGuard(Platform& platform, std::function<void()> restoreInvariants,
+                       std::function<void()> endOfEvent)
+    : platform_(platform),
+      restoreInvariants_(std::move(restoreInvariants)),
+      endOfEvent_(std::move(endOfEvent)) {}
 
 void EventGuard::run(const std::function<void()>& command) {
   if (depth_ > 0) {
+    // A nested event: nothing may unwind into the signal code that raised
+    // it. The first failure is kept for the outer command.
     DepthScope scope(depth_);
-    command();
+    try {
+      command();
+    } catch (const RuntimeError&) {
+      if (!nestedFailure_) nestedFailure_ = std::current_exception();
+    } catch (const std::exception&) {
+      if (!nestedFailure_) nestedFailure_ = std::current_exception();
+    }
     return;
   }
+  nestedFailure_ = nullptr;
+  std::exception_ptr failure;
   try {
     DepthScope scope(depth_);
     command();
-  } catch (const RuntimeError& error) {
-    platform_.reportError(error);
-    // Restoring may fail in turn (the home folder was removed meanwhile);
-    // that failure is shown too, and the program still goes on.
-    try {
-      DepthScope scope(depth_);
-      if (restoreInvariants_) restoreInvariants_();
-    } catch (const RuntimeError& restoreError) {
-      platform_.reportError(restoreError);
-    }
+  } catch (const RuntimeError&) {
+    failure = std::current_exception();
+  } catch (const std::exception&) {
+    failure = std::current_exception();
   }
+  // A nested failure that no raise() passed on still fails the command.
+  if (!failure) failure = std::exchange(nestedFailure_, nullptr);
+  nestedFailure_ = nullptr;
+  if (failure) fail(failure);
+  endEvent();
+}
+
+void EventGuard::raise(const std::function<void()>& change) {
+  change();
+  if (nestedFailure_) std::rethrow_exception(std::exchange(nestedFailure_, nullptr));
+}
+
+void EventGuard::report(const std::exception_ptr& failure) {
+  platform_.reportError(asRuntimeError(failure));
+}
+
+void EventGuard::fail(const std::exception_ptr& failure) {
+  report(failure);
+  if (!restoreInvariants_) return;
+  // Restoring may fail in turn (the home folder was removed meanwhile);
+  // that failure is shown too, and the program still goes on.
+  try {
+    DepthScope scope(depth_);
+    restoreInvariants_();
+  } catch (const RuntimeError&) {
+    report(std::current_exception());
+  } catch (const std::exception&) {
+    report(std::current_exception());
+  }
+  nestedFailure_ = nullptr;
+}
+
+void EventGuard::endEvent() {
+  if (!endOfEvent_) return;
+  try {
+    DepthScope scope(depth_);
+    endOfEvent_();
+  } catch (const RuntimeError&) {
+    report(std::current_exception());
+  } catch (const std::exception&) {
+    report(std::current_exception());
+  }
+  nestedFailure_ = nullptr;
 }
 
 }  // namespace orvanta::platform

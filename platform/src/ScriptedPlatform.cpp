@@ -22,11 +22,11 @@ ScriptedPlatform::ScriptedPlatform(fs::path driveC, const std::string& currentDi
 int ScriptedPlatform::msgBox(const std::string& text, int style, const std::string& title) {
   int answer = kAnswerOk;
   if (style == kYesNo) {
-    if (yesNoAnswers.empty()) throw std::logic_error("unexpected Yes/No box: " + text);
+    if (yesNoAnswers.empty()) throw ScriptError{"unexpected Yes/No box: " + text};
     answer = yesNoAnswers.front();
     yesNoAnswers.pop_front();
     if (answer != kAnswerYes && answer != kAnswerNo)
-      throw std::logic_error("a Yes/No box cannot answer with that value: " + text);
+      throw ScriptError{"a Yes/No box cannot answer with that value: " + text};
   }
   messageBoxes.push_back({text, style, title, answer});
   return answer;
@@ -34,7 +34,7 @@ int ScriptedPlatform::msgBox(const std::string& text, int style, const std::stri
 
 std::string ScriptedPlatform::inputBox(const std::string& prompt, const std::string& title,
                                        const std::string& defaultText, int xTwips, int yTwips) {
-  if (inputAnswers.empty()) throw std::logic_error("unexpected input box: " + prompt);
+  if (inputAnswers.empty()) throw ScriptError{"unexpected input box: " + prompt};
   std::string answer = std::move(inputAnswers.front());
   inputAnswers.pop_front();
   inputBoxes.push_back({prompt, title, defaultText, xTwips, yTwips, answer});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,26 +38,70 @@ TEST_F(EventGuardTest, ReportsAFailureRestoresAndGoesOn) {
   EXPECT_FALSE(guard_.running());
 }
 
-TEST_F(EventGuardTest, NestedFailureAbortsTheOuterCommandAndIsReportedOnce) {
+TEST_F(EventGuardTest, NestedFailureIsKeptAtItsBoundaryAndEndsTheOuterCommandOnce) {
+  bool unwoundThroughRaiser = false;
   guard_.run([&] {
     steps_.push_back("outer");
-    guard_.run([&] {
-      EXPECT_TRUE(guard_.running());
-      steps_.push_back("inner");
-      fail("sumk");
+    guard_.raise([&] {
+      // Stands for Qt's signal code between the assignment and the change
+      // event: no exception may pass through it.
+      try {
+        guard_.run([&] {
+          EXPECT_TRUE(guard_.running());
+          steps_.push_back("inner");
+          fail("sumk");
+        });
+      } catch (...) {
+        unwoundThroughRaiser = true;
+      }
+      steps_.push_back("signal code returned");
     });
     steps_.push_back("outer continued");
   });
 
-  EXPECT_EQ(steps_, (std::vector<std::string>{"outer", "inner", "restore"}));
+  EXPECT_FALSE(unwoundThroughRaiser);
+  EXPECT_EQ(steps_, (std::vector<std::string>{"outer", "inner", "signal code returned", "restore"}));
+  ASSERT_EQ(platform_.reportedErrors.size(), 1u);
+  EXPECT_EQ(platform_.reportedErrors[0].detail(), "sumk");
+}
+
+TEST_F(EventGuardTest, NestedFailureWithoutRaiseStillFailsTheCommand) {
+  guard_.run([&] {
+    guard_.run([&] { fail("inner"); });
+    steps_.push_back("outer continued");
+  });
+  EXPECT_EQ(steps_, (std::vector<std::string>{"outer continued", "restore"}));
   EXPECT_EQ(platform_.reportedErrors.size(), 1u);
 }
 
-TEST_F(EventGuardTest, OtherExceptionsPassThroughUntouched) {
-  EXPECT_THROW(guard_.run([] { throw std::logic_error("a bug"); }), std::logic_error);
-  EXPECT_TRUE(steps_.empty());
-  EXPECT_TRUE(platform_.reportedErrors.empty());
+TEST_F(EventGuardTest, StandardExceptionsAreFailuresToo) {
+  guard_.run([] { throw std::bad_alloc(); });
+  guard_.run([] { throw std::length_error("vector too long"); });
+
+  ASSERT_EQ(platform_.reportedErrors.size(), 2u);
+  EXPECT_EQ(platform_.reportedErrors[0].kind(), ErrorKind::OutOfMemory);
+  EXPECT_EQ(platform_.reportedErrors[1].kind(), ErrorKind::InternalError);
+  EXPECT_EQ(platform_.reportedErrors[1].detail(), "vector too long");
+  EXPECT_EQ(steps_, (std::vector<std::string>{"restore", "restore"}));
   EXPECT_FALSE(guard_.running());
+}
+
+TEST_F(EventGuardTest, EndOfEventRunsAfterEveryOutermostCommand) {
+  EventGuard guard(platform_, [this] { steps_.push_back("restore"); }, [this] { steps_.push_back("end"); });
+  guard.run([&] {
+    steps_.push_back("ok");
+    guard.run([&] { steps_.push_back("nested"); });
+  });
+  guard.run([&] { fail("bad"); });
+
+  EXPECT_EQ(steps_, (std::vector<std::string>{"ok", "nested", "end", "restore", "end"}));
+}
+
+TEST_F(EventGuardTest, AFailingEndOfEventIsReported) {
+  EventGuard guard(platform_, {}, [this] { fail("disk full"); });
+  guard.run([] {});
+  ASSERT_EQ(platform_.reportedErrors.size(), 1u);
+  EXPECT_EQ(platform_.reportedErrors[0].detail(), "disk full");
 }
 
 TEST_F(EventGuardTest, AFailingRestoreIsReportedToo) {

@@ -83,10 +83,10 @@ TEST_F(ScriptedPlatformTest, AnswersBoxesFromItsQueuesAndRecordsThem) {
   EXPECT_EQ(platform.inputBoxes[1].answer, "");
 
   // An unexpected question fails the test loudly.
-  EXPECT_THROW(platform.msgBox("Run?", kYesNo, "T"), std::logic_error);
-  EXPECT_THROW(platform.inputBox("Name:", "T", "", 0, 0), std::logic_error);
+  EXPECT_THROW(platform.msgBox("Run?", kYesNo, "T"), ScriptError);
+  EXPECT_THROW(platform.inputBox("Name:", "T", "", 0, 0), ScriptError);
   platform.yesNoAnswers = {kAnswerOk};
-  EXPECT_THROW(platform.msgBox("Run?", kYesNo, "T"), std::logic_error);
+  EXPECT_THROW(platform.msgBox("Run?", kYesNo, "T"), ScriptError);
 }
 
 TEST_F(ScriptedPlatformTest, ResolvesAndPlansStartsWithoutRunningThem) {

@@ -6,8 +6,10 @@ std::string_view kindText(ErrorKind kind) {
   switch (kind) {
     case ErrorKind::InvalidProcedureCall: return "Invalid procedure call or argument";
     case ErrorKind::Overflow: return "Overflow";
+    case ErrorKind::OutOfMemory: return "Out of memory";
     case ErrorKind::DivisionByZero: return "Division by zero";
     case ErrorKind::TypeMismatch: return "Type mismatch";
+    case ErrorKind::InternalError: return "Internal error";
     case ErrorKind::BadFileNameOrNumber: return "Bad file name or number";
     case ErrorKind::FileNotFound: return "File not found";
     case ErrorKind::BadFileMode: return "Bad file mode";

@@ -236,7 +236,15 @@ bool SlotTable::isOpen(int slot) const {
   return slot >= 1 && slot <= kSlotCount && slots_[static_cast<std::size_t>(slot - 1)] != nullptr;
 }
 
-void SlotTable::print(int slot, const std::vector<PrintItem>& items) {
+void SlotTable::flushAll() {
+  for (auto& s : slots_) {
+    if (!s || s->mode != Mode::Output) continue;
+    if (!s->flush())
+      throw RuntimeError(ErrorKind::PathFileAccessError, s->describe() + ": the file could not be written");
+  }
+}
+
+void SlotTable::print(int slot, std::span<const PrintItem> items) {
   Slot& s = openSlot(slot, Mode::Output);
   if (items.empty()) {
     s.write(kLineEnd);
@@ -270,7 +278,7 @@ void SlotTable::print(int slot, const std::vector<PrintItem>& items) {
   }
 }
 
-void SlotTable::print(WindowTarget& window, const std::vector<PrintItem>& items) {
+void SlotTable::print(WindowTarget& window, std::span<const PrintItem> items) {
   if (items.empty()) {
     window.endLine();
     return;
@@ -329,13 +337,17 @@ Value SlotTable::readField(int slot) {
   return std::string(field);
 }
 
-std::vector<Value> SlotTable::input(int slot, int count) {
+void SlotTable::input(int slot, int count, std::vector<Value>& values) {
+  values.clear();
   openSlot(slot, Mode::Input);
   if (count < 0)
     throw RuntimeError(ErrorKind::InvalidProcedureCall, slotText(slot) + ": a negative field count");
-  std::vector<Value> values;
-  values.reserve(static_cast<std::size_t>(count < 64 ? count : 64));
   for (int i = 0; i < count; ++i) values.push_back(readField(slot));
+}
+
+std::vector<Value> SlotTable::input(int slot, int count) {
+  std::vector<Value> values;
+  input(slot, count, values);
   return values;
 }
 

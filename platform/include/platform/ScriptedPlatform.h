@@ -18,6 +18,13 @@
 
 namespace orvanta::platform {
 
+// A box the test script did not expect. It is not a std::exception, so it
+// passes through a program's event guard to the test instead of being shown
+// as a failure of the program.
+struct ScriptError {
+  std::string what;
+};
+
 class ScriptedPlatform : public Platform {
  public:
   struct MessageBox {
@@ -71,7 +78,7 @@ class ScriptedPlatform : public Platform {
   std::vector<WindowStyle> firstWindowStyles;
 
   // A Yes/No box or an input box with nothing left in its queue throws
-  // std::logic_error: the test did not expect it.
+  // ScriptError: the test did not expect it.
   int msgBox(const std::string& text, int style, const std::string& title) override;
   std::string inputBox(const std::string& prompt, const std::string& title,
                        const std::string& defaultText, int xTwips, int yTwips) override;

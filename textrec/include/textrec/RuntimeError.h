@@ -18,8 +18,10 @@ namespace orvanta {
 enum class ErrorKind {
   InvalidProcedureCall = 5,   // "Invalid procedure call or argument"
   Overflow = 6,               // a number too large for a double
+  OutOfMemory = 7,
   DivisionByZero = 11,
   TypeMismatch = 13,          // text where a number is needed
+  InternalError = 51,         // a fault of the program itself
   BadFileNameOrNumber = 52,   // a slot out of range, or a bad file name
   FileNotFound = 53,
   BadFileMode = 54,           // print to an input slot, input from an output slot

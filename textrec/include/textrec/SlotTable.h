@@ -8,7 +8,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,19 +89,31 @@ class SlotTable {
   // Closes every open slot; the first write that failed is reported after
   // all of them have been closed.
   void closeAll();
+  // Writes out what is pending in every slot open for output, so that the
+  // lines printed so far are on disk; the slots stay open. Programs call it
+  // at the end of every event. A write that fails is reported.
+  void flushAll();
 
   bool isOpen(int slot) const;
 
   // The print statement aimed at a slot open for output, or at a window.
   // No items writes a line end alone. A slot that is closed is a "Bad file
   // name or number" failure, one open for input a "Bad file mode".
-  void print(int slot, const std::vector<PrintItem>& items);
-  static void print(WindowTarget& window, const std::vector<PrintItem>& items);
+  // The items are a span, so that a caller can keep them in an array of
+  // its own and print record after record without allocating.
+  void print(int slot, std::span<const PrintItem> items);
+  void print(int slot, std::initializer_list<PrintItem> items) { print(slot, std::span(items.begin(), items.size())); }
+  static void print(WindowTarget& window, std::span<const PrintItem> items);
+  static void print(WindowTarget& window, std::initializer_list<PrintItem> items) {
+    print(window, std::span(items.begin(), items.size()));
+  }
 
   // The input statement: the next `count` fields of a slot open for input,
-  // taken one by one with readField. When a field fails, the fields read
-  // before it in the statement are lost, but the read position stays past
-  // them.
+  // taken one by one with readField into `values` (emptied first, its
+  // capacity kept for the next statement). When a field fails, `values`
+  // holds the fields read before it and the read position stays past them.
+  void input(int slot, int count, std::vector<Value>& values);
+  // The same, returning the fields; on a failure they are not returned.
   std::vector<Value> input(int slot, int count);
   // One field of an input statement. Only blanks before the end of the
   // file is "Input past end of file"; a number field too large for a
