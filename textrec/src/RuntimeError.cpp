@@ -21,6 +21,46 @@ std::string_view kindText(ErrorKind kind) {
   return "Application-defined or object-defined error";
 }
 
+namespace {
+
+void appendEscaped(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\n': out += "\\n"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\t': out += "\\t"; continue;
+      case '"': out += "\\\""; continue;
+      default: break;
+    }
+    if (byte < 0x20 || byte == 0x7f) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xf];
+    } else {
+      out += c;
+    }
+  }
+}
+
+}  // namespace
+
+std::string quotedText(std::string_view userText, std::size_t limit) {
+  std::string out = "\"";
+  if (userText.size() > limit && limit >= 5) {
+    const std::size_t head = (limit - 3) / 2;
+    const std::size_t tail = limit - 3 - head;
+    appendEscaped(out, userText.substr(0, head));
+    out += "...";
+    appendEscaped(out, userText.substr(userText.size() - tail));
+  } else {
+    appendEscaped(out, userText);
+  }
+  out += '"';
+  return out;
+}
+
 static std::string whatText(ErrorKind kind, const std::string& detail) {
   std::string text(kindText(kind));
   if (!detail.empty()) text += ": " + detail;

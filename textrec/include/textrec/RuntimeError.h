@@ -34,6 +34,14 @@ enum class ErrorKind {
 // The message text of a kind, e.g. "File not found".
 std::string_view kindText(ErrorKind kind);
 
+// A text the user typed or chose (a path, a field, an argument) as a message
+// quotes it: in double quotes, control characters escaped (a newline as
+// \n, an escape as \x1b, a backslash kept as it is, since paths hold
+// them), and a text longer than `limit` characters shortened in its middle
+// with "...", so that a message never carries raw control sequences or
+// runs off the screen.
+std::string quotedText(std::string_view userText, std::size_t limit = 120);
+
 class RuntimeError : public std::runtime_error {
  public:
   RuntimeError(ErrorKind kind, std::string detail);
