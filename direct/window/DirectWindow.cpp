@@ -14,6 +14,7 @@
 #include "direct/Angles.h"
 #include "direct/NumberText.h"
 #include "textrec/Number.h"
+#include "textrec/RuntimeError.h"
 
 namespace orvanta::direct {
 namespace {
@@ -29,6 +30,11 @@ const QColor kBlue(0, 0, 255);
 const QColor kYellow(255, 255, 0);
 const QColor kWhite(255, 255, 255);
 const QColor kLightCyan(128, 255, 255);
+
+// The captions of the angle fields' labels; messages name the fields by them.
+const char* const kVerticalCaption = "Angle with VERTICAL-DOWN axis";
+const char* const kNorthCaption = "Angle with HORIZONTAL-NORTH axis";
+const char* const kEastCaption = "Angle with HORIZONTAL-EAST axis";
 
 // The font of every control the window gives none: the classic dialog
 // font where it exists, else a sans serif of the same size. Its narrow
@@ -68,10 +74,17 @@ void setBackground(QWidget& control, const QColor& colour) {
   control.setPalette(palette);
 }
 
-// The number a field holds; a failure names the field.
-double fieldNumber(const QLineEdit& field) {
-  return numberFromText(field.text().toStdString(),
-                        "field " + field.objectName().toStdString());
+// A label's caption as messages name its field: "the angle with
+// HORIZONTAL-NORTH axis".
+QString captionInMessages(const char* caption) {
+  QString words = QString::fromLatin1(caption);
+  words[0] = words[0].toLower();
+  return QStringLiteral("the ") + words;
+}
+
+// The number a field holds; a failure names the field as the user sees it.
+double fieldNumber(const TextField& field) {
+  return numberFromText(field.text().toStdString(), field.messageName().toStdString());
 }
 
 QString plainText(double number) { return QString::fromStdString(textrec::plainForm(number)); }
@@ -120,15 +133,15 @@ void DirectWindow::createLabels() {
   help->setLineWidth(1);
   help->setFont(headingFont());
 
-  addLabel("Label1", QStringLiteral("Angle with VERTICAL-DOWN axis"), {480, 720, 2535, 255});
-  addLabel("Label2", QStringLiteral("Angle with HORIZONTAL-NORTH axis"), {360, 1320, 2895, 255});
+  addLabel("Label1", QString::fromLatin1(kVerticalCaption), {480, 720, 2535, 255});
+  addLabel("Label2", QString::fromLatin1(kNorthCaption), {360, 1320, 2895, 255});
 
   QLabel* log = addLabel("Label7", QStringLiteral("Saving input/output to a file named  DIRECT.OUT"),
                          {4920, 1560, 1815, 495});
   setBackground(*log, kYellow);
   log->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-  addLabel("Label3", QStringLiteral("Angle with HORIZONTAL-EAST axis"), {360, 1920, 2655, 255});
+  addLabel("Label3", QString::fromLatin1(kEastCaption), {360, 1920, 2655, 255});
 
   QLabel* sum = addLabel("Label6", QStringLiteral("Sum of squares (=1.0)"), {840, 2280, 1695, 255});
   setBackground(*sum, kRed);
@@ -140,16 +153,18 @@ void DirectWindow::createLabels() {
 }
 
 void DirectWindow::createFields() {
-  tk1_ = addField("tk1", "72.6", {3240, 600, 615, 375});
+  tk1_ = addField("tk1", "72.6", {3240, 600, 615, 375}, captionInMessages(kVerticalCaption));
   setBackground(*tk1_, kGreen);
   tk1_->setAlignment(Qt::AlignHCenter);
-  tk2_ = addField("tk2", "71.8", {3240, 1200, 615, 375});
-  tk3_ = addField("tk3", "25.6", {3240, 1800, 615, 375});
-  sumk_ = addField("sumk", "Sum Squares", {2760, 2280, 1095, 375});
+  tk2_ = addField("tk2", "71.8", {3240, 1200, 615, 375}, captionInMessages(kNorthCaption));
+  tk3_ = addField("tk3", "25.6", {3240, 1800, 615, 375}, captionInMessages(kEastCaption));
+  sumk_ = addField("sumk", "Sum Squares", {2760, 2280, 1095, 375},
+                   QStringLiteral("the sum of squares"));
   sumk_->setCharacterKeysDropped(true);
-  DIP_ = addField("DIP", "Plunge", {2400, 3000, 615, 375});
+  // Plunge and trend share the label "Plunge / Trend ".
+  DIP_ = addField("DIP", "Plunge", {2400, 3000, 615, 375}, QStringLiteral("the plunge"));
   setBackground(*DIP_, kGreen);
-  ALPHA_ = addField("ALPHA", "Trend", {3240, 3000, 735, 375});
+  ALPHA_ = addField("ALPHA", "Trend", {3240, 3000, 735, 375}, QStringLiteral("the trend"));
 }
 
 void DirectWindow::createButtons() {
@@ -187,9 +202,11 @@ QLabel* DirectWindow::addLabel(const char* name, const QString& caption, Twips w
   return label;
 }
 
-TextField* DirectWindow::addField(const char* name, const char* text, Twips where) {
+TextField* DirectWindow::addField(const char* name, const char* text, Twips where,
+                                  const QString& caption) {
   auto* field = new TextField(this);
   field->setObjectName(QString::fromLatin1(name));
+  field->setCaption(caption);
   field->setText(QString::fromLatin1(text));
   field->setCursorPosition(0);
   place(*field, where);
@@ -258,6 +275,10 @@ void DirectWindow::sumk_textChanged() {
 
 void DirectWindow::Command2_clicked() {
   guard_.run([this] {
+    if (slots_.isOpen(kLogSlot)) {
+      throw RuntimeError(ErrorKind::FileAlreadyOpen,
+                         std::string("the log ") + kLogFile + " is already open: click CLOSE first");
+    }
     slots_.openOutput(kLogSlot, kLogFile);
     slots_.print(kLogSlot, {{kLogHeader, textrec::Separator::LineEnd}});
   });
@@ -266,6 +287,10 @@ void DirectWindow::Command2_clicked() {
 void DirectWindow::Command4_clicked() {
   guard_.run([this] {
     using textrec::Separator;
+    if (!slots_.isOpen(kLogSlot)) {
+      throw RuntimeError(ErrorKind::BadFileNameOrNumber,
+                         std::string("the log ") + kLogFile + " is not open: click OPEN first");
+    }
     const auto text = [](const QLineEdit& field) { return field.text().toStdString(); };
     slots_.print(kLogSlot, {{text(*tk1_), Separator::Zone},
                             {text(*tk2_), Separator::Zone},
