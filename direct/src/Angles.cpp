@@ -14,9 +14,9 @@ namespace {
 
 // The names of the angles in messages, as the window's captions and the
 // command line's help call them.
-constexpr const char* kVertical = "the angle with the vertical-down axis";
-constexpr const char* kNorth = "the angle with the horizontal-north axis";
-constexpr const char* kEast = "the angle with the horizontal-east axis";
+constexpr const char* kVertical = "angle with the vertical-down axis";
+constexpr const char* kNorth = "angle with the horizontal-north axis";
+constexpr const char* kEast = "angle with the horizontal-east axis";
 
 double pi() { return 4 * std::atan(1.0); }
 
@@ -27,7 +27,8 @@ double pi() { return 4 * std::atan(1.0); }
 double radians(double degrees, const char* what, double given) {
   const double r = degrees * pi() / 180;
   if (!std::isfinite(r)) {
-    throw RuntimeError(ErrorKind::Overflow, std::string(what) + " " + compactForm(given) +
+    throw RuntimeError(ErrorKind::Overflow, std::string("the ") + what + " " +
+                                                compactForm(given) +
                                                 " is too large for a conversion");
   }
   return r;
@@ -44,15 +45,16 @@ double angleFromCosine(double x, const char* what, double plunge, double trend) 
   const double root = std::sqrt(1 - x * x);
   if (root == 0) {
     throw RuntimeError(ErrorKind::DivisionByZero,
-                       std::string(what) + " of the line with plunge " + compactForm(plunge) +
-                           " and trend " + compactForm(trend) + " (a line along an axis)");
+                       std::string("the ") + what + " of the line with plunge " +
+                           compactForm(plunge) + " and trend " + compactForm(trend) +
+                           " (a line along an axis)");
   }
   const double a = std::atan(-x / root) + 2 * std::atan(1.0);
   return std::floor(100 * a * 180 / pi()) / 100;
 }
 
 // d = (P + 90) * pi / 180, the angle of the line from the up axis.
-double fromUp(double plunge) { return radians(plunge + 90, "the plunge", plunge); }
+double fromUp(double plunge) { return radians(plunge + 90, "plunge", plunge); }
 
 }  // namespace
 
@@ -60,8 +62,8 @@ double trendFromAngles(double north, double east) {
   const double cN = std::cos(radians(north, kNorth));
   const double cE = std::cos(radians(east, kEast));
   if (cN == 0) {
-    throw RuntimeError(ErrorKind::DivisionByZero, std::string("the trend of a line with ") +
-                                                      kNorth + " " + compactForm(north));
+    throw RuntimeError(ErrorKind::DivisionByZero, std::string("the trend of the line whose ") +
+                                                      kNorth + " is " + compactForm(north));
   }
   double t = std::atan(cE / cN);
   if (cN < 0) t = pi() + t;
@@ -76,7 +78,7 @@ double plungeFromAngles(double vertical) {
   const double root = std::sqrt(1 - cV * cV);
   if (root == 0) {
     throw RuntimeError(ErrorKind::DivisionByZero,
-                       std::string("the plunge of a line with ") + kVertical + " " +
+                       std::string("the plunge of the line whose ") + kVertical + " is " +
                            compactForm(vertical) + " (a line pointing straight up)");
   }
   return cutDegrees(std::atan(cV / root));
@@ -95,12 +97,12 @@ double verticalFromPlungeTrend(double plunge, double trend) {
 }
 
 double northFromPlungeTrend(double plunge, double trend) {
-  const double x = std::cos(radians(trend, "the trend")) * std::sin(fromUp(plunge));
+  const double x = std::cos(radians(trend, "trend")) * std::sin(fromUp(plunge));
   return angleFromCosine(x, kNorth, plunge, trend);
 }
 
 double eastFromPlungeTrend(double plunge, double trend) {
-  const double x = std::sin(radians(trend, "the trend")) * std::sin(fromUp(plunge));
+  const double x = std::sin(radians(trend, "trend")) * std::sin(fromUp(plunge));
   return angleFromCosine(x, kEast, plunge, trend);
 }
 

@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "trend 270 (a line along an axis)"},
         DetailCase{"StraightUp", [] { plungeTrendFromAngles(180, 90, 90); },
                    ErrorKind::DivisionByZero,
-                   "the plunge of a line with the angle with the vertical-down axis 180 "
+                   "the plunge of the line whose angle with the vertical-down axis is 180 "
                    "(a line pointing straight up)"},
         DetailCase{"HugeTrend", [] { eastFromPlungeTrend(0, -1e308); }, ErrorKind::Overflow,
                    "the trend -1e+308 is too large for a conversion"},

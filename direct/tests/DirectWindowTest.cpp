@@ -281,7 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"NewlineInAnAngle", {{"tk3", "25.6\n1"}}, {"DIP"},
                        {"72.6", "71.8", "25.6\n1", "Sum Squares", "Plunge", "Trend"},
                        ErrorKind::TypeMismatch,
-                       R"(the angle with HORIZONTAL-EAST axis (tk3) holds "25.6\n1", not a number)"},
+                       R"(the angle with HORIZONTAL-EAST axis (tk3) holds "25.6\n1", )"
+                       "not a number"},
         ConversionCase{"EscapeSequenceInTheTrend", {{"DIP", "30"}, {"ALPHA", "\x1b[2J120"}},
                        {"tk1"}, {"72.6", "71.8", "25.6", "Sum Squares", "30", "\x1b[2J120"},
                        ErrorKind::TypeMismatch,

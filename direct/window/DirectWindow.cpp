@@ -21,6 +21,9 @@ namespace {
 
 constexpr int kLogSlot = 3;
 constexpr const char* kLogFile = "DIRECT.OUT";
+// The log's failures in the user's words: the file and the button to click.
+constexpr const char* kLogNotOpen = "the log DIRECT.OUT is not open: click OPEN first";
+constexpr const char* kLogAlreadyOpen = "the log DIRECT.OUT is already open: click CLOSE first";
 constexpr const char* kLogHeader =
     "line data: angles with vertical-down, horizontal-north,horizontal-east,plunge,trend";
 
@@ -276,8 +279,7 @@ void DirectWindow::sumk_textChanged() {
 void DirectWindow::Command2_clicked() {
   guard_.run([this] {
     if (slots_.isOpen(kLogSlot)) {
-      throw RuntimeError(ErrorKind::FileAlreadyOpen,
-                         std::string("the log ") + kLogFile + " is already open: click CLOSE first");
+      throw RuntimeError(ErrorKind::FileAlreadyOpen, kLogAlreadyOpen);
     }
     slots_.openOutput(kLogSlot, kLogFile);
     slots_.print(kLogSlot, {{kLogHeader, textrec::Separator::LineEnd}});
@@ -288,8 +290,7 @@ void DirectWindow::Command4_clicked() {
   guard_.run([this] {
     using textrec::Separator;
     if (!slots_.isOpen(kLogSlot)) {
-      throw RuntimeError(ErrorKind::BadFileNameOrNumber,
-                         std::string("the log ") + kLogFile + " is not open: click OPEN first");
+      throw RuntimeError(ErrorKind::BadFileNameOrNumber, kLogNotOpen);
     }
     const auto text = [](const QLineEdit& field) { return field.text().toStdString(); };
     slots_.print(kLogSlot, {{text(*tk1_), Separator::Zone},
