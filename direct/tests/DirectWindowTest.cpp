@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -7,6 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -204,6 +206,40 @@ TEST_F(DirectWindowTest, ControlsHaveTheirColoursFontsAndAlignment) {
   const auto* instructions = window_->findChild<QLabel*>(QStringLiteral("Label8"));
   EXPECT_TRUE(instructions->wordWrap());
   EXPECT_EQ(instructions->frameShape(), QFrame::Box);
+}
+
+// A one-line caption is drawn whole inside its box and centred in it, at
+// scale 1 and 2: no descender cut off at the bottom (the "g" of "Plunge /
+// Trend "), no letter set against the top (the "(" of "Sum of squares
+// (=1.0)").
+TEST_F(DirectWindowTest, OneLineCaptionsAreCentredInTheirBoxes) {
+  for (const char* name : {"Label5", "Label1", "Label2", "Label3", "Label6", "Label4"}) {
+    auto* label = window_->findChild<QLabel*>(QString::fromLatin1(name));
+    ASSERT_NE(label, nullptr);
+    const QRgb background = label->palette().color(QPalette::Window).rgb();
+    for (const int scale : {1, 2}) {
+      SCOPED_TRACE(std::string(name) + " at scale " + std::to_string(scale));
+      QImage image(label->size() * scale, QImage::Format_RGB32);
+      image.setDevicePixelRatio(scale);
+      label->render(&image);
+      std::vector<int> inkRows;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          if (image.pixel(x, y) != background) {
+            inkRows.push_back(y);
+            break;
+          }
+        }
+      }
+      ASSERT_FALSE(inkRows.empty()) << "no caption drawn";
+      const int roomAbove = inkRows.front();
+      const int roomBelow = image.height() - 1 - inkRows.back();
+      EXPECT_GE(roomAbove, 1) << "the caption touches the top of its box";
+      EXPECT_GE(roomBelow, 1) << "the caption is cut at the bottom";
+      EXPECT_LE(std::abs(roomAbove - roomBelow), 1)
+          << "room above " << roomAbove << ", below " << roomBelow << " (device pixels)";
+    }
+  }
 }
 
 TEST_F(DirectWindowTest, FocusStartsInTk1AndFollowsTheTabOrder) {

@@ -51,9 +51,14 @@ QFont dialogFont() {
   return font;
 }
 
+// The headings' font. Fully hinted, its letters keep whole pixels: at
+// 12 point "Plunge / Trend " reaches from the top of the "l" to the bottom
+// of the "g" in 14 of its label's 17 pixels, where the smoothed edges of
+// unhinted letters take 16.
 QFont headingFont() {
   QFont font(QStringLiteral("Times New Roman"), 12);
   font.setBold(true);
+  font.setHintingPreference(QFont::PreferFullHinting);
   return font;
 }
 
@@ -124,7 +129,7 @@ void DirectWindow::createLabels() {
   QLabel* title = addLabel("Label5", QStringLiteral("Directional angles of a LINE"),
                            {120, 120, 3135, 375});
   setBackground(*title, kRed);
-  title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  title->setAlignment(Qt::AlignCenter);
   title->setFont(headingFont());
 
   QLabel* help = addLabel("Label8", instructions(), {4080, 120, 3495, 1335});
@@ -135,6 +140,7 @@ void DirectWindow::createLabels() {
   help->setFrameStyle(QFrame::Box | QFrame::Plain);
   help->setLineWidth(1);
   help->setFont(headingFont());
+  help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   addLabel("Label1", QString::fromLatin1(kVerticalCaption), {480, 720, 2535, 255});
   addLabel("Label2", QString::fromLatin1(kNorthCaption), {360, 1320, 2895, 255});
@@ -151,7 +157,7 @@ void DirectWindow::createLabels() {
 
   QLabel* line = addLabel("Label4", QStringLiteral("Plunge / Trend "), {360, 3000, 1815, 255});
   setBackground(*line, kLightCyan);
-  line->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  line->setAlignment(Qt::AlignCenter);
   line->setFont(headingFont());
 }
 
@@ -199,7 +205,9 @@ void DirectWindow::connectEvents() {
 QLabel* DirectWindow::addLabel(const char* name, const QString& caption, Twips where) {
   auto* label = new CaptionLabel(caption, this);
   label->setObjectName(QString::fromLatin1(name));
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // One-line captions are centred on their letters; the wrapped ones
+  // (the instructions, the log's note) are set to the top.
+  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   label->setWordWrap(true);
   place(*label, where);
   return label;
