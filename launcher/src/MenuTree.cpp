@@ -337,12 +337,6 @@ platform::Command toolCommand(std::string_view folder, const Action& action) {
   return {std::string(folder) + std::string(action.program), {}};
 }
 
-std::string commandLine(const platform::Command& command) {
-  std::string line = command.program;
-  for (const std::string& argument : command.arguments) line += " " + argument;
-  return line;
-}
-
 bool isRelativeFolder(std::string_view folder) {
   const auto separator = [](char c) { return c == '\\' || c == '/'; };
   if (!folder.empty() && separator(folder.front())) return false;

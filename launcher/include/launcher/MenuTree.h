@@ -93,10 +93,6 @@ platform::Command startCommand(std::string_view home, const Action& action);
 // doubled one).
 platform::Command toolCommand(std::string_view folder, const Action& action);
 
-// A command as one line for messages: the program, then each argument after
-// one blank, e.g. "write.exe C:\Orvanta\notebox\kivela.wri".
-std::string commandLine(const platform::Command& command);
-
 // ---- The home directory ----------------------------------------------------
 
 // True for a folder written relative to the current directory ("..",
