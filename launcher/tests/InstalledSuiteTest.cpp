@@ -1,6 +1,6 @@
 // The suite as `cmake --install` lays it out (ORVANTA_INSTALLED_PREFIX),
-// and the launcher starting the real calculator from it through the real
-// platform.
+// and the launcher starting the real calculator and converter from it
+// through the real platform.
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -125,9 +125,41 @@ std::string environmentOf(pid_t pid, const std::string& name) {
   return {};
 }
 
-TEST(InstalledSuite, LauncherStartsTheCalculatorInTheHomeDirectory) {
+// Menu items that start programs of ours, where they should run and in
+// what window.
+struct StartCase {
+  const char* menu;
+  const char* submenu;  // or nullptr
+  const char* item;
+  const char* program;  // below the suite's folder
+  const char* folder;   // the child's current directory, below the suite's folder
+  const char* style;    // ORVANTA_WINDOW_STYLE of the child
+};
+
+const StartCase kStarts[] = {
+    {"&General", nullptr, "&DIRECTional cosines conversion", "mivra/direct", ".", "1"},
+    {"&Faulting analysis", "&Support programs for PELTAR", "&CONVERT USGS focal data",
+     "torsk/convert", "torsk", "3"},
+    {"&Faulting analysis", "&Support programs for PELTAR", "&VONRA: Fault to Focal Solutions",
+     "torsk/convert", "torsk", "3"},
+};
+
+QAction* menuItem(LauncherWindow& window, const StartCase& row) {
+  QAction* found = nullptr;
+  for (QAction* menu : window.menuBar()->actions()) {
+    if (menu->text() != QString::fromUtf8(row.menu)) continue;
+    QList<QAction*> actions = menu->menu()->actions();
+    if (row.submenu != nullptr)
+      for (QAction* action : menu->menu()->actions())
+        if (action->text() == QString::fromUtf8(row.submenu)) actions = action->menu()->actions();
+    for (QAction* action : actions)
+      if (action->text() == QString::fromUtf8(row.item)) found = action;
+  }
+  return found;
+}
+
+TEST(InstalledSuite, LauncherStartsOurProgramsInTheirFoldersAndWindows) {
   ensureApplication();
-  const fs::path direct = fs::canonical(kSuite / "mivra" / "direct");
   const fs::path before = fs::current_path();
   fs::current_path(kSuite);
 
@@ -141,32 +173,36 @@ TEST(InstalledSuite, LauncherStartsTheCalculatorInTheHomeDirectory) {
   EXPECT_EQ(fs::path(window.findChild<QLineEdit*>(QStringLiteral("homedir"))->text().toStdString()),
             fs::canonical(kSuite));
 
-  const std::set<pid_t> running = processesOf(direct);
-  QAction* item = nullptr;
-  for (QAction* menu : window.menuBar()->actions())
-    if (menu->text() == QStringLiteral("&General"))
-      for (QAction* action : menu->menu()->actions())
-        if (action->text() == QStringLiteral("&DIRECTional cosines conversion")) item = action;
-  ASSERT_NE(item, nullptr);
-  item->trigger();
+  int started = 0;
+  for (const StartCase& row : kStarts) {
+    SCOPED_TRACE(row.item);
+    if (!fs::exists(kSuite / row.program)) continue;  // a program this build does not make
+    const fs::path program = fs::canonical(kSuite / row.program);
+    const std::set<pid_t> running = processesOf(program);
+    QAction* item = menuItem(window, row);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
 
-  // The start returns at once; the child shows up within seconds.
-  pid_t child = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (child == 0 && std::chrono::steady_clock::now() < deadline) {
-    for (const pid_t pid : processesOf(direct))
-      if (!running.contains(pid)) child = pid;
-    if (child == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The start returns at once; the child shows up within seconds.
+    pid_t child = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (child == 0 && std::chrono::steady_clock::now() < deadline) {
+      for (const pid_t pid : processesOf(program))
+        if (!running.contains(pid)) child = pid;
+      if (child == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(child, 0) << "the program did not start";
+    std::error_code ec;
+    const fs::path childDir = fs::read_symlink("/proc/" + std::to_string(child) + "/cwd", ec);
+    const std::string style = environmentOf(child, "ORVANTA_WINDOW_STYLE");
+    ::kill(child, SIGKILL);
+    ++started;
+
+    EXPECT_EQ(childDir, fs::canonical(kSuite / row.folder));
+    EXPECT_EQ(style, row.style);
+    EXPECT_EQ(fs::current_path(), fs::canonical(kSuite)) << "the launcher is back in its home directory";
   }
-  ASSERT_NE(child, 0) << "the calculator did not start";
-  std::error_code ec;
-  const fs::path childDir = fs::read_symlink("/proc/" + std::to_string(child) + "/cwd", ec);
-  const std::string style = environmentOf(child, "ORVANTA_WINDOW_STYLE");
-  ::kill(child, SIGKILL);
-
-  EXPECT_EQ(childDir, fs::canonical(kSuite));
-  EXPECT_EQ(style, "1");
-  EXPECT_EQ(fs::current_path(), fs::canonical(kSuite)) << "the launcher stays in its home directory";
+  EXPECT_GE(started, 1);
   fs::current_path(before);
 }
 
