@@ -25,5 +25,5 @@ Comment=${ORVANTA_ENTRY_COMMENT}
 Exec=${exec}
 ${workdir}Icon=${prefix}/share/icons/hicolor/scalable/apps/${ORVANTA_ENTRY_ID}.svg
 Terminal=false
-Categories=Education;Science;Geology;
+Categories=Education;Geology;
 ")
