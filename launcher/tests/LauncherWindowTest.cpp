@@ -258,6 +258,17 @@ TEST_F(LauncherTest, MenuBarHoldsTheEightMenusWithExactCaptions) {
   EXPECT_EQ(shown, kMenus);
 }
 
+TEST_F(LauncherTest, AccessKeysReachTheItems) {
+  drive_.folder("Other");
+  platform_->inputAnswers.push_back("C:\\Other");
+  QTest::keyClick(window_.get(), Qt::Key_L, Qt::AltModifier);  // Fi&le
+  QWidget* menu = QApplication::activePopupWidget();
+  ASSERT_NE(menu, nullptr);
+  QTest::keyClick(menu, Qt::Key_S);  // &Set home-directory
+  EXPECT_EQ(platform_->inputBoxes.size(), 1u);
+  EXPECT_EQ(home(), "C:\\Other");
+}
+
 TEST_F(LauncherTest, ChoosingASubmenuItselfRunsNothing) {
   clearRecord();
   for (const auto& path : std::vector<std::vector<std::string>>{
