@@ -35,6 +35,9 @@ TEST_F(ScriptedPlatformTest, KeepsAWindowsStyleCurrentDirectory) {
       {"C:\\Orvanta", "nowhere", ""},
       {"C:\\Orvanta", "mivra\\direct", ""},
       {"C:\\Orvanta", "D:\\Orvanta", ""},
+      // A native path typed into a box lands on the drive it lies in.
+      {"C:\\", driveC_.path().string() + "/orvanta//mivra/", "C:\\Orvanta\\mivra"},
+      {"C:\\Orvanta", "\\\\server\\share", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from + " -> " + c.path);
