@@ -218,20 +218,23 @@ void requirePassable(const std::string& program, const std::string& argument) {
 //   the line, and nothing in it is command syntax; any other file name is
 //   refused.
 // - An argument that is empty or holds a blank or a tab reaches cmd inside
-//   the double quotes Wine puts around it, where & | < > ( ) , ; = are
-//   plain text. Each % becomes %%cd:~,% : cmd leaves the first % alone
-//   outside a batch file and expands %cd:~,% to an empty substring of the
-//   current directory, so a single % arrives and no %NAME% can form.
-//   Such an argument may not end with a backslash (Wine would double it).
+//   the double quotes Wine puts around it, where & | < > ( ) ^ , ; = ! are
+//   plain text. Such an argument may not end with a backslash (Wine would
+//   double it).
 // - An argument without a blank gets no quotes from Wine, so it may hold
 //   only letters, digits, characters outside ASCII and #$*+-./:?@\_ , the
-//   characters cmd never reads as syntax or separators, and % escaped as
-//   above.
+//   characters cmd never reads as syntax or separators.
+// - A % sign is refused. The runtimes' escape, each % written as
+//   %%cd:~,% (cmd leaves the first % alone outside a batch file and
+//   expands %cd:~,% to an empty substring), does reach cmd's line as one
+//   %; but Wine's cmd expands the text of %1 again where the batch file
+//   uses it (as %1, %~1 or through SET, each differently), so no form
+//   brings a % into the batch file as it was written.
 // - A double quote (Wine would hand cmd \" ), a line break, a NUL or any
-//   other control character cannot pass safely: such an argument is
+//   other control character cannot pass safely either: such an argument is
 //   refused, never altered.
 // /d keeps cmd from running a command named in the registry first, /v:off
-// keeps ! plain text, /e:on gives the %cd:~,% substring.
+// keeps ! plain text, /e:on keeps command extensions on.
 
 bool batchNameCharacter(char c) {
   const auto u = static_cast<unsigned char>(c);
@@ -242,7 +245,7 @@ bool batchNameCharacter(char c) {
 bool unquotedBatchCharacter(char c) {
   const auto u = static_cast<unsigned char>(c);
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || u >= 0x80 ||
-         std::string_view("#$*+-./:?@\\_%").find(c) != std::string_view::npos;
+         std::string_view("#$*+-./:?@\\_").find(c) != std::string_view::npos;
 }
 
 [[noreturn]] void refuseBatchArgument(const std::string& argument, const std::string& why) {
@@ -258,18 +261,14 @@ std::string batchArgument(const std::string& argument) {
     if (c == '\r' || c == '\n') refuseBatchArgument(argument, "it holds a line break");
     if ((u < 0x20 && c != '\t') || u == 0x7f) refuseBatchArgument(argument, "it holds a control character");
     if (c == '"') refuseBatchArgument(argument, "it holds a double quote");
+    if (c == '%') refuseBatchArgument(argument, "Wine's cmd would expand its % sign inside the batch file");
     if (!quoted && !unquotedBatchCharacter(c))
       refuseBatchArgument(argument, "cmd reads its " + quotedText(std::string(1, c)) +
                                         " as syntax, and an argument without a blank cannot be quoted through Wine");
   }
   if (quoted && !argument.empty() && argument.back() == '\\')
     refuseBatchArgument(argument, "it holds a blank and ends with a backslash");
-  std::string item;
-  for (char c : argument) {
-    if (c == '%') item += "%%cd:~,";
-    item += c;
-  }
-  return item;
+  return argument;
 }
 
 std::string batchScript(const fs::path& file, const fs::path& workingDirectory) {

@@ -133,8 +133,8 @@ struct LaunchPlan {
 //   name given: a Windows name never finds an unrelated native program;
 // - a Windows program (.exe, .com, or a file that begins with "MZ") runs
 //   through `wine`, a batch file (.bat, .cmd) through `wine cmd` with each
-//   argument quoted for cmd (see batchArgument); without wine in PATH the
-//   start fails, saying that Wine is needed;
+//   argument quoted for cmd or refused (see batchCommand); without wine in
+//   PATH the start fails, saying that Wine is needed;
 // - a program not found is RuntimeError FileNotFound naming the path as
 //   written and the native file looked for; a native file that may not be
 //   executed is FileNotFound too.
