@@ -1,5 +1,9 @@
 #include "platform/PathMapping.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
@@ -32,6 +36,9 @@ bool hasDrive(std::string_view path) {
   return path.size() >= 2 && path[1] == ':' && asciiLower(path[0]) >= 'a' && asciiLower(path[0]) <= 'z';
 }
 
+// "\\server\share": a share of another machine.
+bool isNetworkPath(std::string_view path) { return path.size() >= 2 && path[0] == '\\' && isSeparator(path[1]); }
+
 std::vector<std::string> splitComponents(std::string_view text) {
   std::vector<std::string> parts;
   std::size_t start = 0;
@@ -44,19 +51,6 @@ std::vector<std::string> splitComponents(std::string_view text) {
   return parts;
 }
 
-// Applies the components of a relative path to `base`: "." stays, ".."
-// climbs, but never above the root.
-void applyComponents(std::vector<std::string>& base, const std::vector<std::string>& parts) {
-  for (const std::string& part : parts) {
-    if (part == ".") continue;
-    if (part == "..") {
-      if (!base.empty()) base.pop_back();
-      continue;
-    }
-    base.push_back(part);
-  }
-}
-
 // An absolute folder path without "." or ".." and without a trailing
 // separator.
 fs::path normalFolder(const fs::path& path) {
@@ -65,17 +59,34 @@ fs::path normalFolder(const fs::path& path) {
   return normal;
 }
 
-std::size_t nativeComponentCount(const fs::path& path) {
+std::size_t componentCount(const fs::path& path) {
   std::size_t count = 0;
   for (const fs::path& part : path.relative_path()) count += part.empty() ? 0 : 1;
   return count;
 }
 
+// The failure of a file-system call met on the way to `written`.
+[[noreturn]] void failLookingIn(std::string_view written, const fs::path& where, int error) {
+  const std::string reason = std::generic_category().message(error);
+  if (error == ENAMETOOLONG)
+    throw RuntimeError(ErrorKind::BadFileNameOrNumber, quotedText(written) + ": " + reason);
+  throw RuntimeError(ErrorKind::PathFileAccessError,
+                     quotedText(written) + ": " + quotedText(where.string()) + ": " + reason);
+}
+
 // The entry of `folder` named `name`: exactly, else the one entry that
-// matches ignoring case, else `name` itself.
-std::string findEntry(const fs::path& folder, const std::string& name) {
+// matches ignoring case, else `name` itself. A folder that may not be
+// searched is a Path/File access error; one that may be searched but not
+// listed finds exact names only.
+std::string findEntry(const fs::path& folder, const std::string& name, std::string_view written) {
+  struct stat info {};
+  const fs::path exact = folder / name;
+  if (::lstat(exact.c_str(), &info) == 0) return name;
+  const int error = errno;
+  if (error == ENOTDIR) return name;  // a file on the way: the path does not exist
+  if (error != ENOENT) failLookingIn(written, exact, error);
+
   std::error_code ec;
-  if (fs::exists(folder / name, ec)) return name;
   std::string found;
   int matches = 0;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -86,6 +97,11 @@ std::string findEntry(const fs::path& folder, const std::string& name) {
     }
   }
   return matches == 1 ? found : name;
+}
+
+void requireNoNul(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos)
+    throw RuntimeError(ErrorKind::BadFileNameOrNumber, quotedText(path) + ": a name cannot hold a NUL character");
 }
 
 bool isRegularFile(const fs::path& path) {
@@ -107,20 +123,7 @@ bool beginsWithMz(const fs::path& path) {
   return file.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
 }
 
-std::string stripExe(std::string_view name) {
-  return std::string(name.substr(0, name.size() - 4));
-}
-
-// A program file in `folder` named `name`, or `name` without ".exe".
-std::optional<fs::path> findProgramIn(const fs::path& folder, std::string_view name, bool ignoreCase) {
-  std::vector<std::string> candidates{std::string(name)};
-  if (endsWithIgnoringCase(name, ".exe")) candidates.push_back(stripExe(name));
-  for (const std::string& candidate : candidates) {
-    const fs::path path = folder / (ignoreCase ? findEntry(folder, candidate) : candidate);
-    if (isRegularFile(path)) return path;
-  }
-  return std::nullopt;
-}
+std::string stripExe(std::string_view name) { return std::string(name.substr(0, name.size() - 4)); }
 
 std::vector<fs::path> pathFolders(const Environment& env) {
   std::vector<fs::path> folders;
@@ -136,24 +139,39 @@ std::vector<fs::path> pathFolders(const Environment& env) {
   return folders;
 }
 
-std::optional<fs::path> locateProgram(const std::string& program, const fs::path& currentDir,
-                                      const PathResolver& resolve, const Environment& env) {
-  if (program.empty()) return std::nullopt;
-  const bool bare = !hasDrive(program) &&
-                    program.find_first_of("\\/") == std::string::npos;
-  if (bare) {
-    if (auto found = findProgramIn(currentDir, program, true)) return found;
-    for (const fs::path& folder : pathFolders(env)) {
-      if (auto found = findProgramIn(folder, program, false); found && isExecutable(*found))
-        return found;
-    }
-    return std::nullopt;
-  }
-  if (fs::path path = resolve(program); isRegularFile(path)) return path;
-  if (endsWithIgnoringCase(program, ".exe")) {
-    if (fs::path path = resolve(stripExe(program)); isRegularFile(path)) return path;
+// A program file in the folder where a command looks: `name`, or `name`
+// without ".exe" (a program of the suite built natively), either found
+// ignoring case.
+std::optional<fs::path> findSuiteProgram(const fs::path& folder, const std::string& name) {
+  std::vector<std::string> candidates{name};
+  if (endsWithIgnoringCase(name, ".exe")) candidates.push_back(stripExe(name));
+  for (const std::string& candidate : candidates) {
+    const fs::path path = folder / findEntry(folder, candidate, candidate);
+    if (isRegularFile(path)) return path;
   }
   return std::nullopt;
+}
+
+std::string notFound(const std::string& program, const fs::path& lookedFor, bool alsoInPath) {
+  return quotedText(program) + " was looked for as " + quotedText(lookedFor.string()) +
+         (alsoInPath ? " and in the folders of PATH" : "");
+}
+
+fs::path locateProgram(const std::string& program, const PathSpace& space, const Environment& env) {
+  const bool bare = !hasDrive(program) && program.find_first_of("\\/") == std::string::npos;
+  if (bare) {
+    const fs::path here = space.current().native;
+    if (auto found = findSuiteProgram(here, program)) return *found;
+    // PATH holds other people's programs: only the name as written counts.
+    if (auto folder = findInPath(program, env)) return *folder / program;
+    throw RuntimeError(ErrorKind::FileNotFound, notFound(program, here / program, true));
+  }
+  const fs::path path = space.resolve(program);
+  if (isRegularFile(path)) return path;
+  if (endsWithIgnoringCase(program, ".exe")) {
+    if (fs::path native = space.resolve(stripExe(program)); isRegularFile(native)) return native;
+  }
+  throw RuntimeError(ErrorKind::FileNotFound, notFound(program, path, false));
 }
 
 std::string fileNameOf(std::string_view program) {
@@ -164,7 +182,115 @@ std::string fileNameOf(std::string_view program) {
 fs::path requireTool(std::string_view tool, const std::string& program, std::string_view why,
                      const Environment& env) {
   if (auto folder = findInPath(tool, env)) return *folder / std::string(tool);
-  throw RuntimeError(ErrorKind::FileNotFound, program + ": " + std::string(why));
+  throw RuntimeError(ErrorKind::FileNotFound, quotedText(program) + ": " + std::string(why));
+}
+
+void requirePassable(const std::string& program, const std::string& argument) {
+  if (argument.find('\0') != std::string::npos)
+    throw RuntimeError(ErrorKind::InvalidProcedureCall, "the argument " + quotedText(argument) + " of " +
+                                                            quotedText(program) +
+                                                            " holds a NUL character, which no program can receive");
+}
+
+// --- Batch files through Wine's cmd ------------------------------------
+//
+// A batch file runs as `wine cmd /d /e:on /v:off /c SCRIPT ARG...`, and its
+// arguments pass through two hands that the native argv does not protect:
+//
+// 1. Wine rebuilds one Windows command line from the argv it is given
+//    (build_command_line): an item that is empty or holds a blank or a tab
+//    is wrapped in double quotes, with the backslashes before its closing
+//    quote doubled; every double quote inside an item becomes \" ; any
+//    other item is copied as it stands, and the items are joined by one
+//    blank.
+// 2. cmd takes the text after /c as a command line of its own: it expands
+//    %NAME% everywhere, even inside quotes; outside double quotes it runs
+//    & | < > ( ) as command syntax and the batch file splits its
+//    arguments at blanks, commas, semicolons and equal signs. It does not
+//    read \" as an escaped quote. When that text begins with a double
+//    quote, cmd may strip the first and the last quote of the line.
+//
+// So what cmd finally sees is built as follows, the form language runtimes
+// adopted for batch files in 2024, narrowed to what Wine can carry:
+// - SCRIPT is the batch file's path relative to the working folder
+//   (".\norix.bat", "..\p_vanes\norix.bat") made of letters, digits and
+//   "_-.+~#$" only, so Wine copies it unquoted, cmd strips no quotes from
+//   the line, and nothing in it is command syntax; any other file name is
+//   refused.
+// - An argument that is empty or holds a blank or a tab reaches cmd inside
+//   the double quotes Wine puts around it, where & | < > ( ) ^ , ; = ! are
+//   plain text. Such an argument may not end with a backslash (Wine would
+//   double it).
+// - An argument without a blank gets no quotes from Wine, so it may hold
+//   only letters, digits, characters outside ASCII and #$*+-./:?@\_ , the
+//   characters cmd never reads as syntax or separators.
+// - A % sign is refused. The runtimes' escape, each % written as
+//   %%cd:~,% (cmd leaves the first % alone outside a batch file and
+//   expands %cd:~,% to an empty substring), does reach cmd's line as one
+//   %; but Wine's cmd expands the text of %1 again where the batch file
+//   uses it (as %1, %~1 or through SET, each differently), so no form
+//   brings a % into the batch file as it was written.
+// - A double quote (Wine would hand cmd \" ), a line break, a NUL or any
+//   other control character cannot pass safely either: such an argument is
+//   refused, never altered.
+// /d keeps cmd from running a command named in the registry first, /v:off
+// keeps ! plain text, /e:on keeps command extensions on.
+
+bool batchNameCharacter(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || u >= 0x80 ||
+         std::string_view("_-.+~#$").find(c) != std::string_view::npos;
+}
+
+bool unquotedBatchCharacter(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || u >= 0x80 ||
+         std::string_view("#$*+-./:?@\\_").find(c) != std::string_view::npos;
+}
+
+[[noreturn]] void refuseBatchArgument(const std::string& argument, const std::string& why) {
+  throw RuntimeError(ErrorKind::InvalidProcedureCall,
+                     "the argument " + quotedText(argument) + " cannot be passed to a batch file safely: " + why);
+}
+
+std::string batchArgument(const std::string& argument) {
+  const bool quoted = argument.empty() || argument.find_first_of(" \t") != std::string::npos;
+  for (char c : argument) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\0') refuseBatchArgument(argument, "it holds a NUL character");
+    if (c == '\r' || c == '\n') refuseBatchArgument(argument, "it holds a line break");
+    if ((u < 0x20 && c != '\t') || u == 0x7f) refuseBatchArgument(argument, "it holds a control character");
+    if (c == '"') refuseBatchArgument(argument, "it holds a double quote");
+    if (c == '%') refuseBatchArgument(argument, "Wine's cmd would expand its % sign inside the batch file");
+    if (!quoted && !unquotedBatchCharacter(c))
+      refuseBatchArgument(argument, "cmd reads its " + quotedText(std::string(1, c)) +
+                                        " as syntax, and an argument without a blank cannot be quoted through Wine");
+  }
+  if (quoted && !argument.empty() && argument.back() == '\\')
+    refuseBatchArgument(argument, "it holds a blank and ends with a backslash");
+  return argument;
+}
+
+std::string batchScript(const fs::path& file, const fs::path& workingDirectory) {
+  std::error_code ec;
+  fs::path from = fs::canonical(workingDirectory, ec);
+  if (ec) from = workingDirectory;
+  fs::path to = fs::canonical(file, ec);
+  if (ec) to = file;
+  std::string script;
+  for (const fs::path& part : to.lexically_relative(from)) {
+    const std::string name = part.string();
+    bool plain = !name.empty();
+    for (char c : name) plain = plain && batchNameCharacter(c);
+    if (!plain)
+      throw RuntimeError(ErrorKind::InvalidProcedureCall,
+                         quotedText(file.string()) + ": cmd can run a batch file only by a path of letters, digits and "
+                                                     "_-.+~#$ from the current directory; this one holds " +
+                             quotedText(name));
+    if (!script.empty()) script += '\\';
+    script += name;
+  }
+  return script.rfind("..", 0) == 0 ? script : ".\\" + script;
 }
 
 }  // namespace
@@ -194,77 +320,127 @@ Environment Environment::fromProcess() {
   return env;
 }
 
-std::optional<fs::path> driveRoot(char letter, const Environment& env) {
-  const char drive = asciiUpper(letter);
-  std::string root = env.get(std::string(kDrivePrefix) + drive);
-  if (root.empty() && drive == 'C') root = env.get("HOME");
-  if (root.empty()) return std::nullopt;
-  return normalFolder(fs::absolute(fs::path(root)));
-}
-
-fs::path mapPath(std::string_view path, const fs::path& currentDir, const Environment& env) {
-  if (auto native = tryMapPath(path, currentDir, env)) return *native;
-  throw RuntimeError(ErrorKind::PathNotFound, std::string(path));
-}
-
-std::optional<fs::path> tryMapPath(std::string_view path, const fs::path& currentDir, const Environment& env) {
-  fs::path native;
-  std::string_view rest = path;
-  std::size_t climbable = 0;  // levels ".." may climb above the starting folder
-  if (hasDrive(path)) {
-    auto root = driveRoot(path[0], env);
-    if (!root) return std::nullopt;
-    native = *root;
-    rest = path.substr(2);
-  } else if (!path.empty() && isSeparator(path.front())) {
-    native = "/";
-  } else {
-    native = normalFolder(fs::absolute(currentDir));
-    climbable = nativeComponentCount(native);
+std::string Place::windowsText() const {
+  if (!drive) return native.string();
+  std::string text{*drive, ':', '\\'};
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    if (i > 0) text += '\\';
+    text += components[i];
   }
-  std::size_t added = 0;
+  return text;
+}
+
+PathSpace::PathSpace(const Environment& env, const fs::path& startDir) {
+  const fs::path start = normalFolder(fs::absolute(startDir));
+  for (char drive = 'A'; drive <= 'Z'; ++drive) {
+    std::string root = env.get(std::string(kDrivePrefix) + drive);
+    if (root.empty() && drive == 'C') root = env.get("HOME");
+    if (root.empty()) continue;
+    fs::path native = normalFolder(start / fs::path(root));
+    // The real folder, so that a current directory reported by the system
+    // (without symbolic links) is found on its drive.
+    std::error_code ec;
+    if (fs::path real = fs::canonical(native, ec); !ec) native = std::move(real);
+    roots_[static_cast<std::size_t>(drive - 'A')] = std::move(native);
+  }
+  current_.native = start;
+  attachDrive(current_);
+}
+
+std::optional<fs::path> PathSpace::driveRoot(char letter) const {
+  const char drive = asciiUpper(letter);
+  if (drive < 'A' || drive > 'Z') return std::nullopt;
+  return roots_[static_cast<std::size_t>(drive - 'A')];
+}
+
+void PathSpace::attachDrive(Place& place) const {
+  std::size_t best = 0;
+  for (char drive = 'A'; drive <= 'Z'; ++drive) {
+    const auto& root = roots_[static_cast<std::size_t>(drive - 'A')];
+    if (!root) continue;
+    const fs::path below = place.native.lexically_relative(*root);
+    if (below.empty() || *below.begin() == "..") continue;
+    const std::size_t depth = componentCount(*root) + 1;
+    if (depth <= best) continue;
+    best = depth;
+    place.drive = drive;
+    place.components.clear();
+    for (const fs::path& part : below)
+      if (part != ".") place.components.push_back(part.string());
+  }
+}
+
+bool PathSpace::canMap(std::string_view path) const {
+  return path.find('\0') == std::string_view::npos && !isNetworkPath(path) &&
+         (!hasDrive(path) || driveRoot(path[0]).has_value());
+}
+
+Place PathSpace::map(std::string_view path) const {
+  requireNoNul(path);
+  if (isNetworkPath(path))
+    throw RuntimeError(ErrorKind::PathNotFound,
+                       quotedText(path) + ": network paths (\\\\server\\share) are not mapped to folders");
+
+  Place place;
+  std::size_t floor = 0;  // native components that ".." may not remove
+  std::string_view rest = path;
+  auto startAtRoot = [&](char drive) {
+    const auto root = driveRoot(drive);
+    if (!root)
+      throw RuntimeError(ErrorKind::PathNotFound, quotedText(path) + ": no folder stands for drive " +
+                                                      std::string{drive, ':'});
+    place = Place{drive, {}, *root};
+    floor = componentCount(*root);
+  };
+  auto startAtCurrent = [&] {
+    place = current_;
+    floor = place.drive ? componentCount(place.native) - place.components.size() : 0;
+  };
+
+  if (hasDrive(path)) {
+    const char drive = asciiUpper(path[0]);
+    rest = path.substr(2);
+    if (drive == current_.drive && (rest.empty() || !isSeparator(rest.front()))) {
+      startAtCurrent();
+    } else {
+      startAtRoot(drive);
+    }
+  } else if (!path.empty() && path.front() == '/') {
+    place = Place{std::nullopt, {}, fs::path("/")};
+  } else if (!path.empty() && path.front() == '\\') {
+    startAtRoot(current_.drive.value_or('C'));
+  } else {
+    startAtCurrent();
+  }
+
   for (const std::string& part : splitComponents(rest)) {
     if (part == ".") continue;
     if (part == "..") {
-      if (added > 0) {
-        --added;
-      } else if (climbable > 0) {
-        --climbable;
-      } else {
-        continue;
+      if (componentCount(place.native) > floor) {
+        place.native = place.native.parent_path();
+        if (!place.components.empty()) place.components.pop_back();
       }
-      native = native.parent_path();
       continue;
     }
-    native /= findEntry(native, part);
-    ++added;
+    place.native /= findEntry(place.native, part, path);
+    place.components.push_back(part);
   }
-  return native;
+  if (!place.drive) attachDrive(place);
+  return place;
 }
 
-std::string joinWindowsPath(std::string_view currentDir, std::string_view path) {
-  const char currentDrive = hasDrive(currentDir) ? asciiUpper(currentDir[0]) : 'C';
-  char drive = currentDrive;
-  std::vector<std::string> components;
-  std::string_view rest = path;
-  if (hasDrive(path)) {
-    drive = asciiUpper(path[0]);
-    rest = path.substr(2);
-    if (drive == currentDrive && (rest.empty() || !isSeparator(rest.front())))
-      components = splitComponents(currentDir.substr(2));
-  } else if (path.empty() || !isSeparator(path.front())) {
-    components = splitComponents(hasDrive(currentDir) ? currentDir.substr(2) : currentDir);
+Place PathSpace::folder(std::string_view path) const {
+  Place place = map(path);
+  struct stat info {};
+  if (::stat(place.native.c_str(), &info) != 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR)
+      throw RuntimeError(ErrorKind::PathNotFound, quotedText(path) + ": no such folder");
+    failLookingIn(path, place.native, error);
   }
-  std::vector<std::string> clean;
-  applyComponents(clean, components);
-  applyComponents(clean, splitComponents(rest));
-
-  std::string text{drive, ':', '\\'};
-  for (std::size_t i = 0; i < clean.size(); ++i) {
-    if (i > 0) text += '\\';
-    text += clean[i];
-  }
-  return text;
+  if (!S_ISDIR(info.st_mode)) throw RuntimeError(ErrorKind::PathNotFound, quotedText(path) + ": not a folder");
+  if (::access(place.native.c_str(), X_OK) != 0) failLookingIn(path, place.native, errno);
+  return place;
 }
 
 std::optional<fs::path> findInPath(std::string_view name, const Environment& env) {
@@ -275,43 +451,51 @@ std::optional<fs::path> findInPath(std::string_view name, const Environment& env
   return std::nullopt;
 }
 
-LaunchPlan planLaunch(const Command& command, const fs::path& currentDir, const PathResolver& resolve,
-                      const Environment& env) {
-  LaunchPlan plan;
-  plan.workingDirectory = currentDir;
-  const std::string& program = command.program;
-
-  if (const auto file = locateProgram(program, currentDir, resolve, env)) {
-    const std::string name = fileNameOf(file->string());
-    const bool batch = endsWithIgnoringCase(name, ".bat") || endsWithIgnoringCase(name, ".cmd");
-    const bool windows = endsWithIgnoringCase(name, ".exe") || endsWithIgnoringCase(name, ".com") ||
-                         (!batch && beginsWithMz(*file));
-    if (batch || windows) {
-      plan.argv.push_back(requireTool("wine", program, "Wine is needed to start this Windows program", env).string());
-      if (batch) plan.argv.insert(plan.argv.end(), {"cmd", "/c"});
-    } else if (!isExecutable(*file)) {
-      throw RuntimeError(ErrorKind::FileNotFound, program + ": not an executable program");
-    }
-    plan.argv.push_back(file->string());
-    plan.argv.insert(plan.argv.end(), command.arguments.begin(), command.arguments.end());
-    return plan;
-  }
-
-  const std::string name = fileNameOf(program);
-  if ((equalsIgnoringCase(name, "write.exe") || equalsIgnoringCase(name, "excel.exe")) &&
-      !command.arguments.empty()) {
-    plan.argv.push_back(
-        requireTool(env.desktopOpener, program, "no " + env.desktopOpener + " to open the document", env)
-            .string());
-    for (const std::string& document : command.arguments) plan.argv.push_back(resolve(document).string());
-    return plan;
-  }
-  throw RuntimeError(ErrorKind::FileNotFound, program);
+std::vector<std::string> batchCommand(const fs::path& file, const fs::path& workingDirectory,
+                                      const std::vector<std::string>& arguments) {
+  std::vector<std::string> items{"cmd", "/d", "/e:on", "/v:off", "/c", batchScript(file, workingDirectory)};
+  for (const std::string& argument : arguments) items.push_back(batchArgument(argument));
+  return items;
 }
 
-LaunchPlan planLaunch(const Command& command, const fs::path& currentDir, const Environment& env) {
-  return planLaunch(
-      command, currentDir, [&](const std::string& path) { return mapPath(path, currentDir, env); }, env);
+LaunchPlan planLaunch(const Command& command, const PathSpace& space, const Environment& env) {
+  LaunchPlan plan;
+  plan.workingDirectory = space.current().native;
+  const std::string& program = command.program;
+  requireNoNul(program);
+  if (program.empty()) throw RuntimeError(ErrorKind::FileNotFound, "no program named");
+
+  const std::string name = fileNameOf(program);
+  if (equalsIgnoringCase(name, "write.exe") || equalsIgnoringCase(name, "excel.exe")) {
+    if (command.arguments.empty())
+      throw RuntimeError(ErrorKind::FileNotFound, quotedText(program) + ": no document to open");
+    plan.argv.push_back(
+        requireTool(env.desktopOpener, program, "no " + env.desktopOpener + " to open the document", env).string());
+    for (const std::string& document : command.arguments) plan.argv.push_back(space.resolve(document).string());
+    return plan;
+  }
+
+  const fs::path file = locateProgram(program, space, env);
+  const std::string found = file.filename().string();
+  const bool batch = endsWithIgnoringCase(found, ".bat") || endsWithIgnoringCase(found, ".cmd");
+  const bool windows = endsWithIgnoringCase(found, ".exe") || endsWithIgnoringCase(found, ".com") ||
+                       (!batch && beginsWithMz(file));
+  if (batch) {
+    std::vector<std::string> items = batchCommand(file, plan.workingDirectory, command.arguments);
+    plan.argv.push_back(requireTool("wine", program, "Wine is needed to start this batch file", env).string());
+    plan.argv.insert(plan.argv.end(), items.begin(), items.end());
+    return plan;
+  }
+  for (const std::string& argument : command.arguments) requirePassable(program, argument);
+  if (windows) {
+    plan.argv.push_back(requireTool("wine", program, "Wine is needed to start this Windows program", env).string());
+  } else if (!isExecutable(file)) {
+    throw RuntimeError(ErrorKind::FileNotFound,
+                       quotedText(program) + ": " + quotedText(file.string()) + " is not an executable program");
+  }
+  plan.argv.push_back(file.string());
+  plan.argv.insert(plan.argv.end(), command.arguments.begin(), command.arguments.end());
+  return plan;
 }
 
 }  // namespace orvanta::platform

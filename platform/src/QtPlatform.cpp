@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cmath>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -29,11 +30,12 @@ QString displayText(const std::string& text) {
   return shown;
 }
 
-fs::path nativeCurrentDir() {
+// The directory the program started in; the root when it no longer
+// exists.
+fs::path startDirectory() {
   std::error_code ec;
   fs::path current = fs::current_path(ec);
-  if (ec) throw RuntimeError(ErrorKind::PathNotFound, "the current directory no longer exists");
-  return current;
+  return ec ? fs::path("/") : current;
 }
 
 // The file dialog's filters from the stored "description|pattern|..." text;
@@ -58,7 +60,8 @@ QStringList nameFilters(const std::string& filter) {
 
 }  // namespace
 
-QtPlatform::QtPlatform(Environment environment) : environment_(std::move(environment)) {}
+QtPlatform::QtPlatform(Environment environment)
+    : environment_(std::move(environment)), space_(environment_, startDirectory()) {}
 
 int QtPlatform::msgBox(const std::string& text, int style, const std::string& title) {
   QMessageBox box(QApplication::activeWindow());
@@ -107,22 +110,22 @@ std::string QtPlatform::inputBox(const std::string& prompt, const std::string& t
   return answer->text().toStdString();
 }
 
-std::string QtPlatform::curDir() { return nativeCurrentDir().string(); }
+std::string QtPlatform::curDir() { return space_.current().native.string(); }
 
 void QtPlatform::chDir(const std::string& path) {
-  const fs::path target = mapPath(path, nativeCurrentDir(), environment_);
+  Place place = space_.folder(path);
   std::error_code ec;
-  if (!fs::is_directory(target, ec)) throw RuntimeError(ErrorKind::PathNotFound, path);
-  fs::current_path(target, ec);
-  if (ec) throw RuntimeError(ErrorKind::PathFileAccessError, path);
+  fs::current_path(place.native, ec);
+  if (ec)
+    throw RuntimeError(ErrorKind::PathFileAccessError,
+                       quotedText(path) + ": " + quotedText(place.native.string()) + ": " + ec.message());
+  space_.enter(std::move(place));
 }
 
-fs::path QtPlatform::resolve(const std::string& path) {
-  return mapPath(path, nativeCurrentDir(), environment_);
-}
+fs::path QtPlatform::resolve(const std::string& path) { return space_.resolve(path); }
 
 void QtPlatform::startProgram(const Command& command, WindowStyle style) {
-  const LaunchPlan plan = planLaunch(command, nativeCurrentDir(), environment_);
+  const LaunchPlan plan = planLaunch(command, space_, environment_);
   QStringList arguments;
   for (std::size_t i = 1; i < plan.argv.size(); ++i) arguments << QString::fromStdString(plan.argv[i]);
 
@@ -135,7 +138,9 @@ void QtPlatform::startProgram(const Command& command, WindowStyle style) {
   process.setArguments(arguments);
   process.setWorkingDirectory(QString::fromStdString(plan.workingDirectory.string()));
   process.setProcessEnvironment(childEnvironment);
-  if (!process.startDetached()) throw RuntimeError(ErrorKind::FileNotFound, command.program);
+  if (!process.startDetached())
+    throw RuntimeError(ErrorKind::FileNotFound, quotedText(command.program) + ": " +
+                                                    quotedText(plan.argv.front()) + " could not be started");
 }
 
 void QtPlatform::showFileOpenDialog(const FileDialogSettings& settings) {
@@ -145,8 +150,9 @@ void QtPlatform::showFileOpenDialog(const FileDialogSettings& settings) {
   dialog.setNameFilters(nameFilters(settings.filter));
 
   // The initial folder when it exists, else the current directory.
-  const fs::path current = nativeCurrentDir();
-  const auto initial = tryMapPath(settings.initialFolder, current, environment_);
+  const fs::path& current = space_.current().native;
+  std::optional<fs::path> initial;
+  if (space_.canMap(settings.initialFolder)) initial = space_.resolve(settings.initialFolder);
   std::error_code ec;
   const fs::path& folder = initial && fs::is_directory(*initial, ec) ? *initial : current;
   dialog.setDirectory(QString::fromStdString(folder.string()));

@@ -9,14 +9,28 @@ namespace orvanta::platform {
 
 namespace fs = std::filesystem;
 
-ScriptedPlatform::ScriptedPlatform(fs::path driveC, const std::string& currentDir, const std::string& path) {
+namespace {
+
+// Drive C: alone, at `driveC`.
+Environment driveOnly(const fs::path& driveC) {
+  Environment drives;
+  drives.variables["ORVANTA_DRIVE_C"] = driveC.string();
+  return drives;
+}
+
+}  // namespace
+
+ScriptedPlatform::ScriptedPlatform(fs::path driveC, const std::string& currentDir, const std::string& path)
+    : space_(driveOnly(fs::absolute(driveC)), fs::absolute(driveC)) {
   environment.desktopOpener = "xdg-open";
-  environment.variables["ORVANTA_DRIVE_C"] = driveC.string();
+  environment.variables["ORVANTA_DRIVE_C"] = space_.driveRoot('C')->string();
   if (!path.empty()) environment.variables["PATH"] = path;
-  currentDir_ = joinWindowsPath("C:\\", currentDir);
   std::error_code ec;
-  if (!fs::is_directory(resolve(currentDir_), ec))
-    throw std::logic_error("ScriptedPlatform: no folder for " + currentDir_);
+  if (!fs::is_directory(space_.current().native, ec) || !space_.canMap(currentDir))
+    throw std::logic_error("ScriptedPlatform: no folder for drive C: or " + currentDir);
+  Place start = space_.map(currentDir);
+  if (!fs::is_directory(start.native, ec)) throw std::logic_error("ScriptedPlatform: no folder for " + currentDir);
+  space_.enter(std::move(start));
 }
 
 int ScriptedPlatform::msgBox(const std::string& text, int style, const std::string& title) {
@@ -41,24 +55,18 @@ std::string ScriptedPlatform::inputBox(const std::string& prompt, const std::str
   return answer;
 }
 
-std::string ScriptedPlatform::curDir() { return currentDir_; }
+std::string ScriptedPlatform::curDir() { return space_.current().windowsText(); }
 
 void ScriptedPlatform::chDir(const std::string& path) {
-  std::string joined = joinWindowsPath(currentDir_, path);
-  std::error_code ec;
-  if (!fs::is_directory(resolve(joined), ec)) throw RuntimeError(ErrorKind::PathNotFound, path);
-  currentDir_ = std::move(joined);
+  space_.enter(space_.folder(path));
   directoryChanges.push_back(path);
 }
 
-fs::path ScriptedPlatform::resolve(const std::string& path) {
-  return mapPath(joinWindowsPath(currentDir_, path), "/", environment);
-}
+fs::path ScriptedPlatform::resolve(const std::string& path) { return space_.resolve(path); }
 
 void ScriptedPlatform::startProgram(const Command& command, WindowStyle style) {
-  LaunchPlan plan = planLaunch(
-      command, resolve(currentDir_), [this](const std::string& path) { return resolve(path); }, environment);
-  programStarts.push_back({command, style, currentDir_, std::move(plan)});
+  LaunchPlan plan = planLaunch(command, space_, environment);
+  programStarts.push_back({command, style, curDir(), std::move(plan)});
 }
 
 void ScriptedPlatform::showFileOpenDialog(const FileDialogSettings& settings) {

@@ -33,7 +33,11 @@ class PathMappingTest : public ::testing::Test {
     tmp_.folder("other/data");
     tmp_.write("bin/wine", "#!/bin/sh\n", true);
     tmp_.write("bin/xdg-open", "#!/bin/sh\n", true);
+    tmp_.write("home/Orvanta/notebox/write", "#!/bin/sh\n", true);
+    // Decoys: native programs that a Windows name must never start.
     tmp_.write("bin/tarvo", "#!/bin/sh\n", true);
+    tmp_.write("bin/write", "#!/bin/sh\n", true);
+    tmp_.write("bin/ls", "#!/bin/sh\n", true);
     tmp_.folder("empty");
   }
 
@@ -47,15 +51,8 @@ class PathMappingTest : public ::testing::Test {
     return e;
   }
 
-  // A path written in a table: absolute when it starts with '/', else
-  // below the test's folder.
-  fs::path expand(const std::string& written) const {
-    return !written.empty() && written.front() == '/' ? fs::path(written) : root() / written;
-  }
-
   const fs::path& root() const { return tmp_.path(); }
 
- private:
   testsupport::TempFolder tmp_;
 };
 
@@ -64,7 +61,8 @@ TEST_F(PathMappingTest, MapsWindowsPathsToNativeOnes) {
     std::string path;
     std::string currentDir;  // below the test's folder
     Env env;
-    std::optional<std::string> expected;  // nullopt: Path not found
+    std::string expected;  // below the test's folder, when the mapping succeeds
+    std::optional<ErrorKind> failure = std::nullopt;
   };
   const Case cases[] = {
       {"C:\\Orvanta", "empty", Env::Home, "home/Orvanta"},
@@ -79,57 +77,84 @@ TEST_F(PathMappingTest, MapsWindowsPathsToNativeOnes) {
       {"C:\\Orvanta\\Missing\\DIRECT.OUT", "empty", Env::Home, "home/Orvanta/Missing/DIRECT.OUT"},
       {"C:\\Data", "empty", Env::DriveC, "other/data"},
       {"d:\\DATA", "empty", Env::Home, "other/data"},
-      {"E:\\x", "empty", Env::Home, std::nullopt},
       {"mivra\\Direct", "home/Orvanta", Env::Home, "home/Orvanta/mivra/direct"},
       {"..\\torsk", "home/Orvanta/mivra", Env::Home, "home/Orvanta/torsk"},
       {"", "home/Orvanta", Env::Home, "home/Orvanta"},
-      {"\\", "home", Env::Home, "/"},
+      // "\" starts at the root of the drive the current directory lies on.
+      {"\\", "home", Env::Home, "home"},
+      {"\\Orvanta\\DIRECT.OUT", "home/Orvanta/mivra", Env::Home, "home/Orvanta/DIRECT.OUT"},
+      {"\\x", "other/data", Env::Home, "other/x"},
+      // On no drive the current drive is C:.
+      {"\\Orvanta", "empty", Env::Home, "home/Orvanta"},
+      // ".." stops at the root of its drive.
+      {"..\\..\\..\\etc", "home/Orvanta/mivra", Env::Home, "home/etc"},
+      {"..\\..\\..", "other/data", Env::Home, "other"},
+      {"D:..\\..\\x", "home/Orvanta", Env::Home, "other/x"},
+      {"E:\\x", "empty", Env::Home, "", ErrorKind::PathNotFound},
+      {"\\\\server\\share\\x", "home", Env::Home, "", ErrorKind::PathNotFound},
+      {"\\/server/share", "home", Env::Home, "", ErrorKind::PathNotFound},
+      {std::string("DIRECT.OUT\0.txt", 15), "home", Env::Home, "", ErrorKind::BadFileNameOrNumber},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    const fs::path currentDir = root() / c.currentDir;
-    if (c.expected) {
-      EXPECT_EQ(mapPath(c.path, currentDir, env(c.env)), expand(*c.expected));
-    } else {
-      try {
-        mapPath(c.path, currentDir, env(c.env));
-        ADD_FAILURE() << "mapped a drive without a mapping";
-      } catch (const RuntimeError& error) {
-        EXPECT_EQ(error.kind(), ErrorKind::PathNotFound);
-        EXPECT_EQ(error.detail(), c.path);
-      }
-      EXPECT_FALSE(tryMapPath(c.path, currentDir, env(c.env)).has_value());
+    SCOPED_TRACE(quotedText(c.path) + " in " + c.currentDir);
+    const PathSpace space(env(c.env), root() / c.currentDir);
+    if (!c.failure) {
+      EXPECT_EQ(space.resolve(c.path), root() / c.expected);
+      EXPECT_TRUE(space.canMap(c.path));
+      continue;
     }
+    try {
+      space.resolve(c.path);
+      ADD_FAILURE() << "mapped a path that names no folder";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.kind(), *c.failure);
+      EXPECT_EQ(error.detail().rfind(quotedText(c.path), 0), 0u) << error.detail();
+    }
+    EXPECT_FALSE(space.canMap(c.path));
   }
 }
 
 TEST_F(PathMappingTest, NativeAbsolutePathsAreLookedUpIgnoringCase) {
   const std::string written = root().string() + "/HOME\\orvanta/Mivra";
-  EXPECT_EQ(mapPath(written, root() / "empty", env(Env::Home)), root() / "home/Orvanta/mivra");
+  const PathSpace space(env(Env::Home), root() / "empty");
+  EXPECT_EQ(space.resolve(written), root() / "home/Orvanta/mivra");
+  // A native path into a drive lands on that drive: "\" is its root then.
+  PathSpace moved = space;
+  moved.enter(moved.folder(written));
+  EXPECT_EQ(moved.current().windowsText(), "C:\\Orvanta\\mivra");
+  EXPECT_EQ(moved.resolve("\\Orvanta\\notebox"), root() / "home/Orvanta/notebox");
 }
 
-TEST(JoinWindowsPath, KeepsANormalisedWindowsText) {
+TEST_F(PathMappingTest, DriveRootsAreFixedWhenTheProgramStarts) {
+  Environment relative = env(Env::Home);
+  relative.variables["ORVANTA_DRIVE_C"] = "home";
+  PathSpace space(relative, root());
+  space.enter(space.folder("C:\\Orvanta\\mivra"));
+  EXPECT_EQ(space.resolve("c:\\Orvanta"), root() / "home/Orvanta");
+  EXPECT_EQ(space.current().windowsText(), "C:\\Orvanta\\mivra");
+}
+
+TEST_F(PathMappingTest, KeepsTheCurrentDirectoryAsWritten) {
   struct Case {
-    std::string currentDir;
-    std::string path;
+    std::vector<std::string> steps;
     std::string expected;
   };
   const Case cases[] = {
-      {"C:\\Orvanta", "..", "C:\\"},
-      {"C:\\", "..", "C:\\"},
-      {"C:\\Orvanta", "mivra", "C:\\Orvanta\\mivra"},
-      {"C:\\Orvanta", "c:\\x", "C:\\x"},
-      {"C:\\Orvanta", "\\mivra", "C:\\mivra"},
-      {"C:\\", "C:\\\\mivra", "C:\\mivra"},
-      {"C:\\Orvanta", "Sub\\.\\..\\Other\\", "C:\\Orvanta\\Other"},
-      {"C:\\Orvanta", "a/b", "C:\\Orvanta\\a\\b"},
-      {"C:\\Orvanta", "c:tmp", "C:\\Orvanta\\tmp"},
-      {"C:\\Orvanta", "d:tmp", "D:\\tmp"},
-      {"c:\\orvanta\\", ".", "C:\\orvanta"},
+      {{"C:\\Orvanta", ".."}, "C:\\"},
+      {{"C:\\", ".."}, "C:\\"},
+      {{"C:\\Orvanta", "mivra"}, "C:\\Orvanta\\mivra"},
+      {{"c:\\orvanta\\", "."}, "C:\\orvanta"},
+      {{"C:\\Orvanta\\mivra", "\\Orvanta"}, "C:\\Orvanta"},
+      {{"C:\\", "C:\\\\Orvanta\\\\MIVRA\\"}, "C:\\Orvanta\\MIVRA"},
+      {{"C:\\Orvanta", "mivra\\.\\..\\torsk\\"}, "C:\\Orvanta\\torsk"},
+      {{"C:\\Orvanta", "c:mivra"}, "C:\\Orvanta\\mivra"},
+      {{"C:\\Orvanta", "d:data"}, "D:\\data"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.currentDir + " + " + c.path);
-    EXPECT_EQ(joinWindowsPath(c.currentDir, c.path), c.expected);
+    SCOPED_TRACE(c.steps.back());
+    PathSpace space(env(Env::Home), root() / "empty");
+    for (const std::string& step : c.steps) space.enter(space.folder(step));
+    EXPECT_EQ(space.current().windowsText(), c.expected);
   }
 }
 
@@ -140,54 +165,170 @@ TEST_F(PathMappingTest, PlansProgramStartsAsArgumentVectors) {
     Env env;
     // Items starting with '@' are paths below the test's folder.
     std::vector<std::string> argv;
-    // When argv is empty: the start fails with File not found and a detail
-    // that contains this.
-    std::string failure;
+    // When argv is empty: the start fails with this kind and a detail
+    // that holds each of these texts; '@' marks a path below the test's
+    // folder, quoted.
+    std::vector<std::string> failure = {};
+    ErrorKind kind = ErrorKind::FileNotFound;
   };
   const Case cases[] = {
-      {"home", {"C:\\Orvanta\\mivra\\direct.exe", {}}, Env::Home, {"@home/Orvanta/mivra/direct"}, ""},
-      {"home", {"c:\\ORVANTA\\Mivra\\DIRECT.EXE", {"a b", "$(touch x);"}}, Env::Home,
-       {"@home/Orvanta/mivra/direct", "a b", "$(touch x);"}, ""},
-      {"home", {"C:\\Orvanta\\mivra\\brell.exe", {"-x"}}, Env::Home,
-       {"@bin/wine", "@home/Orvanta/mivra/Brell.exe", "-x"}, ""},
-      {"home/Orvanta/mivra", {"BRELL.exe", {}}, Env::Home, {"@bin/wine", "@home/Orvanta/mivra/Brell.exe"}, ""},
-      {"home/Orvanta/mivra", {"Direct.exe", {}}, Env::Home, {"@home/Orvanta/mivra/direct"}, ""},
-      {"home/Orvanta/mivra", {"tool", {}}, Env::Home, {"@bin/wine", "@home/Orvanta/mivra/tool"}, ""},
-      {"home/Orvanta/torsk", {"tarvo.exe", {}}, Env::Home, {"@home/Orvanta/torsk/tarvo"}, ""},
-      {"home/Orvanta", {"tarvo.exe", {}}, Env::Home, {"@bin/tarvo"}, ""},
+      {"home", {"C:\\Orvanta\\mivra\\direct.exe", {}}, Env::Home, {"@home/Orvanta/mivra/direct"}},
+      {"home", {"c:\\ORVANTA\\Mivra\\DIRECT.EXE", {"a b", "$(touch x);", "\"&echo x&\""}}, Env::Home,
+       {"@home/Orvanta/mivra/direct", "a b", "$(touch x);", "\"&echo x&\""}},
+      {"home", {"C:\\Orvanta\\mivra\\brell.exe", {"-x", "%PATH%"}}, Env::Home,
+       {"@bin/wine", "@home/Orvanta/mivra/Brell.exe", "-x", "%PATH%"}},
+      {"home/Orvanta/mivra", {"BRELL.exe", {}}, Env::Home, {"@bin/wine", "@home/Orvanta/mivra/Brell.exe"}},
+      {"home/Orvanta/mivra", {"Direct.exe", {}}, Env::Home, {"@home/Orvanta/mivra/direct"}},
+      {"home/Orvanta/mivra", {"tool", {}}, Env::Home, {"@bin/wine", "@home/Orvanta/mivra/tool"}},
+      {"home/Orvanta/torsk", {"tarvo.exe", {}}, Env::Home, {"@home/Orvanta/torsk/tarvo"}},
       {"home/Orvanta/p_vanes", {"norix.bat", {}}, Env::Home,
-       {"@bin/wine", "cmd", "/c", "@home/Orvanta/p_vanes/norix.bat"}, ""},
+       {"@bin/wine", "cmd", "/d", "/e:on", "/v:off", "/c", ".\\norix.bat"}},
+      {"home", {"C:\\Orvanta\\p_vanes\\NORIX.BAT", {"a b"}}, Env::Home,
+       {"@bin/wine", "cmd", "/d", "/e:on", "/v:off", "/c", ".\\Orvanta\\p_vanes\\norix.bat", "a b"}},
+      {"home/Orvanta/p_vanes", {"norix.bat", {"\"&echo x&\""}}, Env::Home, {},
+       {"\"\\\"&echo x&\\\"\""}, ErrorKind::InvalidProcedureCall},
       {"home", {"write.exe", {"C:\\Orvanta\\notebox\\KIVELA.WRI"}}, Env::Home,
-       {"@bin/xdg-open", "@home/Orvanta/notebox/kivela.wri"}, ""},
+       {"@bin/xdg-open", "@home/Orvanta/notebox/kivela.wri"}},
       {"home/Orvanta/mivra", {"excel.exe", {"pardex.xls"}}, Env::Home,
-       {"@bin/xdg-open", "@home/Orvanta/mivra/pardex.xls"}, ""},
-      {"home/Orvanta/mivra", {"brell.exe", {}}, Env::NoTools, {}, "Wine is needed"},
-      {"home/Orvanta/p_vanes", {"norix.bat", {}}, Env::NoTools, {}, "Wine is needed"},
-      {"home", {"write.exe", {"C:\\Orvanta\\notebox\\kivela.wri"}}, Env::NoTools, {}, "xdg-open"},
-      {"home", {"write.exe", {}}, Env::Home, {}, "write.exe"},
-      {"home", {"C:\\Orvanta\\mivra\\missing.exe", {}}, Env::Home, {}, "C:\\Orvanta\\mivra\\missing.exe"},
-      {"home/Orvanta", {"brell.exe", {}}, Env::Home, {}, "brell.exe"},
-      {"home", {"C:\\Orvanta\\mivra\\notes.txt", {}}, Env::Home, {}, "notes.txt"},
-      {"home", {"C:\\Orvanta\\mivra", {}}, Env::Home, {}, "mivra"},
+       {"@bin/xdg-open", "@home/Orvanta/mivra/pardex.xls"}},
+      // write.exe opens its document even beside a native "write".
+      {"home/Orvanta/notebox", {"WRITE.EXE", {"kivela.wri"}}, Env::Home,
+       {"@bin/xdg-open", "@home/Orvanta/notebox/kivela.wri"}},
+      {"home", {"C:\\Orvanta\\notebox\\write.exe", {"\\Orvanta\\notebox\\kivela.wri"}}, Env::Home,
+       {"@bin/xdg-open", "@home/Orvanta/notebox/kivela.wri"}},
+      // A Windows name never finds a native program of PATH.
+      {"home/Orvanta", {"tarvo.exe", {}}, Env::Home, {}, {"\"tarvo.exe\"", "@home/Orvanta/tarvo.exe", "PATH"}},
+      {"home", {"ls.exe", {}}, Env::Home, {}, {"\"ls.exe\""}},
+      {"home/Orvanta/mivra", {"brell.exe", {}}, Env::NoTools, {}, {"Wine is needed"}},
+      {"home/Orvanta/p_vanes", {"norix.bat", {}}, Env::NoTools, {}, {"Wine is needed"}},
+      {"home", {"write.exe", {"C:\\Orvanta\\notebox\\kivela.wri"}}, Env::NoTools, {}, {"xdg-open"}},
+      {"home", {"write.exe", {}}, Env::Home, {}, {"\"write.exe\""}},
+      {"home", {"C:\\Orvanta\\mivra\\missing.exe", {}}, Env::Home, {},
+       {"\"C:\\Orvanta\\mivra\\missing.exe\"", "@home/Orvanta/mivra/missing.exe"}},
+      {"home/Orvanta", {"brell.exe", {}}, Env::Home, {}, {"\"brell.exe\"", "@home/Orvanta/brell.exe"}},
+      {"home", {"C:\\Orvanta\\mivra\\notes.txt", {}}, Env::Home, {}, {"notes.txt"}},
+      {"home", {"C:\\Orvanta\\mivra", {}}, Env::Home, {}, {"mivra"}},
+      {"home", {std::string("C:\\Orvanta\\mivra\\direct\0.exe", 28), {}}, Env::Home, {}, {"\\x00"},
+       ErrorKind::BadFileNameOrNumber},
+      {"home", {"C:\\Orvanta\\mivra\\direct.exe", {std::string("a\0b", 3)}}, Env::Home, {}, {"\"a\\x00b\""},
+       ErrorKind::InvalidProcedureCall},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.command.program + " in " + c.currentDir);
-    const fs::path currentDir = root() / c.currentDir;
+    SCOPED_TRACE(quotedText(c.command.program) + " in " + c.currentDir);
+    const PathSpace space(env(c.env), root() / c.currentDir);
     if (!c.argv.empty()) {
       std::vector<std::string> expected;
       for (const std::string& item : c.argv)
         expected.push_back(item.front() == '@' ? (root() / item.substr(1)).string() : item);
-      const LaunchPlan plan = planLaunch(c.command, currentDir, env(c.env));
+      const LaunchPlan plan = planLaunch(c.command, space, env(c.env));
       EXPECT_EQ(plan.argv, expected);
-      EXPECT_EQ(plan.workingDirectory, currentDir);
+      EXPECT_EQ(plan.workingDirectory, root() / c.currentDir);
       continue;
     }
     try {
-      planLaunch(c.command, currentDir, env(c.env));
+      planLaunch(c.command, space, env(c.env));
       ADD_FAILURE() << "planned a start that must fail";
     } catch (const RuntimeError& error) {
-      EXPECT_EQ(error.kind(), ErrorKind::FileNotFound);
-      EXPECT_NE(error.detail().find(c.failure), std::string::npos) << error.detail();
+      EXPECT_EQ(error.kind(), c.kind);
+      for (const std::string& text : c.failure) {
+        const std::string wanted = text.front() == '@' ? quotedText((root() / text.substr(1)).string()) : text;
+        EXPECT_NE(error.detail().find(wanted), std::string::npos) << error.detail() << "\nlacks " << wanted;
+      }
+    }
+  }
+}
+
+// The Windows command line that Wine builds from an argv: an item that is
+// empty or holds a blank or a tab is wrapped in double quotes (backslashes
+// before the closing quote doubled), a double quote becomes \", and the
+// items are joined by one blank.
+std::string wineCommandLine(const std::vector<std::string>& items) {
+  std::string line;
+  for (const std::string& item : items) {
+    if (!line.empty()) line += ' ';
+    const bool wrap = item.empty() || item.find_first_of(" \t") != std::string::npos;
+    if (wrap) line += '"';
+    std::size_t backslashes = 0;
+    for (char c : item) {
+      if (c == '"') line.append(backslashes + 1, '\\');
+      backslashes = c == '\\' ? backslashes + 1 : 0;
+      line += c;
+    }
+    if (wrap) line.append(backslashes, '\\') += '"';
+  }
+  return line;
+}
+
+TEST_F(PathMappingTest, BatchFileArgumentsReachCmdQuotedOrAreRefused) {
+  struct Case {
+    std::string name;
+    std::string argument;
+    std::string cmdSees;  // the line after the batch file, "" when refused
+  };
+  const Case cases[] = {
+      {"plain", "data.txt", "data.txt"},
+      {"path", "C:\\Orvanta\\in.dat", "C:\\Orvanta\\in.dat"},
+      {"folder", "C:\\data\\", "C:\\data\\"},
+      {"blank", "my data.txt", "\"my data.txt\""},
+      {"empty", "", "\"\""},
+      {"tab", "a\tb", "\"a\tb\""},
+      {"letters beyond ASCII", "\xc3\x9c" "bung", "\xc3\x9c" "bung"},
+      {"syntax inside quotes", "a & b | c > d (e) ^f ,g; h=i !j", "\"a & b | c > d (e) ^f ,g; h=i !j\""},
+      {"variable", "%PATH% now", ""},
+      {"percent", "50%", ""},
+      {"quote injection", "\"&echo x&\"", ""},
+      {"quote", "say \"hi\"", ""},
+      {"command without blank", "&calc&", ""},
+      {"separator without blank", "a,b", ""},
+      {"assignment without blank", "x=1", ""},
+      {"caret without blank", "a^b", ""},
+      {"line feed", "one\ntwo", ""},
+      {"carriage return", "one\r", ""},
+      {"NUL", std::string("a\0b", 3), ""},
+      {"escape sequence", "\x1b[2J", ""},
+      {"blank and trailing backslash", "C:\\My Data\\", ""},
+  };
+  const fs::path script = root() / "home/Orvanta/p_vanes/norix.bat";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path here = script.parent_path();
+    if (!c.cmdSees.empty()) {
+      const std::string line = wineCommandLine(batchCommand(script, here, {c.argument}));
+      EXPECT_EQ(line, "cmd /d /e:on /v:off /c .\\norix.bat " + c.cmdSees);
+      continue;
+    }
+    try {
+      batchCommand(script, here, {c.argument});
+      ADD_FAILURE() << "passed an argument that cmd would misread";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.kind(), ErrorKind::InvalidProcedureCall);
+      EXPECT_NE(error.detail().find(quotedText(c.argument)), std::string::npos) << error.detail();
+    }
+  }
+}
+
+TEST_F(PathMappingTest, BatchFileIsNamedFromTheWorkingFolder) {
+  tmp_.write("home/my folder/run.bat", "@echo off\r\n");
+  tmp_.write("home/a&b/run.bat", "@echo off\r\n");
+  struct Case {
+    std::string file;
+    std::string workingDirectory;
+    std::string expected;  // "" when refused
+  };
+  const Case cases[] = {
+      {"home/Orvanta/p_vanes/norix.bat", "home/Orvanta/p_vanes", ".\\norix.bat"},
+      {"home/Orvanta/p_vanes/norix.bat", "home", ".\\Orvanta\\p_vanes\\norix.bat"},
+      {"home/Orvanta/p_vanes/norix.bat", "home/Orvanta/mivra", "..\\p_vanes\\norix.bat"},
+      {"home/my folder/run.bat", "home", ""},
+      {"home/a&b/run.bat", "home", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " from " + c.workingDirectory);
+    const fs::path file = root() / c.file;
+    if (!c.expected.empty()) {
+      EXPECT_EQ(batchCommand(file, root() / c.workingDirectory, {}).back(), c.expected);
+    } else {
+      EXPECT_THROW(batchCommand(file, root() / c.workingDirectory, {}), RuntimeError);
     }
   }
 }

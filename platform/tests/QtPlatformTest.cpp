@@ -158,7 +158,7 @@ TEST_F(QtPlatformTest, FileDialogOpensInTheMappedFolderShowingAllFiles) {
       {"E:\\vantadir", tmp_.path()},
   };
   QtPlatform platform = platformWith({{"ORVANTA_DRIVE_C", tmp_.path().string()}});
-  fs::current_path(tmp_.path());
+  platform.chDir("C:\\");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.initialFolder);
     QString title;
@@ -229,10 +229,23 @@ TEST_F(QtPlatformTest, ChangingToAMissingFolderFailsAndKeepsTheDirectory) {
     ADD_FAILURE() << "changed to a missing folder";
   } catch (const RuntimeError& error) {
     EXPECT_EQ(error.kind(), ErrorKind::PathNotFound);
-    EXPECT_EQ(error.detail(), "C:\\nowhere");
+    EXPECT_EQ(error.detail(), "\"C:\\nowhere\": no such folder");
   }
   EXPECT_EQ(fs::current_path(), tmp_.path());
   EXPECT_EQ(platform.curDir(), tmp_.path().string());
+}
+
+// A relative drive root is taken against the directory the program started
+// in, once: changing directory does not move drive C:.
+TEST_F(QtPlatformTest, ARelativeDriveStaysWhereItWasWhenTheProgramStarted) {
+  tmp_.folder("drive/Orvanta/mivra");
+  fs::current_path(tmp_.path());
+  QtPlatform platform = platformWith({{"ORVANTA_DRIVE_C", "drive"}});
+  platform.chDir("C:\\Orvanta");
+  platform.chDir("mivra");
+  EXPECT_EQ(platform.resolve("c:\\Orvanta"), tmp_.path() / "drive/Orvanta");
+  platform.chDir("C:\\Orvanta");
+  EXPECT_EQ(fs::current_path(), tmp_.path() / "drive/Orvanta");
 }
 
 // Programs are really started, through fake wine and xdg-open scripts that
@@ -252,6 +265,8 @@ TEST_F(QtPlatformTest, StartsExactlyTheMeantFileWithoutAShell) {
   recorder("my home $(touch x); echo hi/torsk/convert", "convert");
   recorder("bin/wine", "wine");
   recorder("bin/xdg-open", "xdg-open");
+  // Native programs on PATH that a Windows program name must never start.
+  for (const char* decoy : {"bin/write", "bin/ls", "bin/tarvo", "bin/excel"}) recorder(decoy, "decoy");
   tmp_.write("my home $(touch x); echo hi/mivra/Brell.exe", "MZ");
   tmp_.write("my home $(touch x); echo hi/p_vanes/norix.bat", "@echo off\r\n");
   tmp_.write("my home $(touch x); echo hi/notebox/kivela.wri", "doc");
@@ -269,10 +284,12 @@ TEST_F(QtPlatformTest, StartsExactlyTheMeantFileWithoutAShell) {
       {"C:\\torsk", {"C:\\torsk\\convert.exe", {"one two", "$(touch y)", ";"}}, WindowStyle::Maximized, "convert",
        {"@torsk", "3", "one two", "$(touch y)", ";"}},
       {"C:\\", {home + "\\mivra\\brell.exe", {}}, WindowStyle::Normal, "wine", {"@", "1", "@mivra/Brell.exe"}},
-      {"C:\\p_vanes", {"norix.bat", {}}, WindowStyle::Maximized, "wine",
-       {"@p_vanes", "3", "cmd", "/c", "@p_vanes/norix.bat"}},
+      {"C:\\p_vanes", {"norix.bat", {"two & words", "C:\\data\\"}}, WindowStyle::Maximized, "wine",
+       {"@p_vanes", "3", "cmd", "/d", "/e:on", "/v:off", "/c", ".\\norix.bat", "two & words", "C:\\data\\"}},
       {"C:\\", {"write.exe", {home + "\\notebox\\KIVELA.WRI"}}, WindowStyle::Maximized, "xdg-open",
        {"@", "3", "@notebox/kivela.wri"}},
+      {"C:\\notebox", {"excel.exe", {"KIVELA.wri"}}, WindowStyle::Maximized, "xdg-open",
+       {"@notebox", "3", "@notebox/kivela.wri"}},
   };
   QtPlatform platform = platformWith(
       {{"ORVANTA_DRIVE_C", home}, {"PATH", (tmp_.path() / "bin").string()}});
@@ -296,6 +313,12 @@ TEST_F(QtPlatformTest, StartsExactlyTheMeantFileWithoutAShell) {
     }
     EXPECT_EQ(recorded, expected);
   }
+  // Windows names that exist only as decoys on PATH start nothing.
+  platform.chDir("C:\\p_vanes");
+  for (const char* name : {"tarvo.exe", "ls.exe"})
+    EXPECT_THROW(platform.startProgram({name, {}}, WindowStyle::Maximized), RuntimeError) << name;
+  QTest::qWait(200);
+  EXPECT_FALSE(fs::exists(records / "decoy")) << "a decoy on PATH was started";
   for (const auto& entry : fs::recursive_directory_iterator(tmp_.path())) {
     const std::string name = entry.path().filename().string();
     EXPECT_TRUE(name != "x" && name != "y") << "a shell ran: " << entry.path();

@@ -35,6 +35,9 @@ TEST_F(ScriptedPlatformTest, KeepsAWindowsStyleCurrentDirectory) {
       {"C:\\Orvanta", "nowhere", ""},
       {"C:\\Orvanta", "mivra\\direct", ""},
       {"C:\\Orvanta", "D:\\Orvanta", ""},
+      // A native path typed into a box lands on the drive it lies in.
+      {"C:\\", driveC_.path().string() + "/orvanta//mivra/", "C:\\Orvanta\\mivra"},
+      {"C:\\Orvanta", "\\\\server\\share", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.from + " -> " + c.path);
@@ -45,7 +48,7 @@ TEST_F(ScriptedPlatformTest, KeepsAWindowsStyleCurrentDirectory) {
         ADD_FAILURE() << "changed to a folder that does not exist";
       } catch (const RuntimeError& error) {
         EXPECT_EQ(error.kind(), ErrorKind::PathNotFound);
-        EXPECT_EQ(error.detail(), c.path);
+        EXPECT_EQ(error.detail().rfind(quotedText(c.path), 0), 0u) << error.detail();
       }
       EXPECT_EQ(platform.curDir(), c.from);
       EXPECT_TRUE(platform.directoryChanges.empty());
@@ -115,7 +118,11 @@ TEST_F(ScriptedPlatformTest, ResolvesAndPlansStartsWithoutRunningThem) {
     ADD_FAILURE() << "started a program that does not exist";
   } catch (const RuntimeError& error) {
     EXPECT_EQ(error.kind(), ErrorKind::FileNotFound);
-    EXPECT_EQ(error.detail(), "brell.exe");
+    // The message names the program as written and the file looked for.
+    EXPECT_NE(error.detail().find("\"brell.exe\""), std::string::npos) << error.detail();
+    EXPECT_NE(error.detail().find(quotedText((driveC_.path() / "Orvanta/mivra/brell.exe").string())),
+              std::string::npos)
+        << error.detail();
   }
   EXPECT_EQ(platform.programStarts.size(), 2u);
 }

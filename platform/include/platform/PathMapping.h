@@ -2,19 +2,37 @@
 //
 // The programs build paths the Windows way: "c:\Orvanta", home + "\mivra",
 // "write.exe " + a document. This part, free of Qt, turns them into native
-// paths and program starts:
+// paths and program starts, the same way for the real platform and for the
+// scripted one of the tests:
 // - a backslash separates components like a slash; doubled separators
 //   count as one, "." and ".." work;
 // - a leading drive letter "X:" names a drive root: ORVANTA_DRIVE_X when
 //   set, else for C: the user's home directory; any other drive without a
-//   mapping is "Path not found";
+//   mapping is "Path not found". Drive roots are fixed when the program
+//   starts (a relative ORVANTA_DRIVE_X is taken against the directory the
+//   program started in), so a change of directory never moves a drive;
+// - "\x" starts at the root of the current drive, the drive the current
+//   directory lies on. A current directory on no mapped drive (a program
+//   started in /tmp with C: at home) counts as being on drive C:, the
+//   drive a Windows program starts on, so "\x" never names a folder at the
+//   top of the native file system;
+// - ".." stops at the root of its drive, as on Windows: "..\..\..\etc"
+//   never leaves drive C:. Below a current directory on no drive, ".."
+//   stops at the native root;
+// - "/x" is a native absolute path, as a Linux or macOS user types it into
+//   an input box;
+// - "\\server\share\x" names a network share; shares are not mapped, so it
+//   is "Path not found" with a message that says so;
 // - a component that does not exist with its exact case is replaced by the
 //   one entry of its folder that matches it case-insensitively, as Windows
 //   would find it; with no match or several the component stays as written;
+// - a name with a NUL character is "Bad file name or number"; a folder
+//   that may not be searched is "Path/File access error";
 // - a program start becomes an argument vector and a working folder, never
 //   a shell command line.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -44,29 +62,54 @@ struct Environment {
   static std::string defaultDesktopOpener();
 };
 
-// The native root folder of drive `letter` (either case), if the drive is
-// mapped.
-std::optional<std::filesystem::path> driveRoot(char letter, const Environment& env);
+// A folder as the programs see it: the drive it lies on with the
+// components below the drive's root as they were written ("C:\orvanta"),
+// and the native folder they name.
+struct Place {
+  std::optional<char> drive;            // upper case; none: on no mapped drive
+  std::vector<std::string> components;  // below the drive's root, as written
+  std::filesystem::path native;         // absolute
 
-// Turns a path as a program wrote it into a native path. `currentDir` is
-// the native current directory, for relative paths. A path that starts with
-// a separator and has no drive starts at the native root. ".." never climbs
-// above the root of the drive it started on. The result need not exist.
-// A drive without a mapping is RuntimeError PathNotFound naming the path.
-std::filesystem::path mapPath(std::string_view path, const std::filesystem::path& currentDir,
-                              const Environment& env);
-// The same, with no result for a drive without a mapping.
-std::optional<std::filesystem::path> tryMapPath(std::string_view path,
-                                                const std::filesystem::path& currentDir,
-                                                const Environment& env);
+  // "C:\Orvanta", "C:\" for a drive's root; the native path on no drive.
+  std::string windowsText() const;
+};
 
-// Joins a path to a Windows-style current directory ("C:\Orvanta") the way
-// Windows does, as text: the result is absolute, with an upper-case drive
-// letter, components as written, "." and ".." and doubled separators
-// resolved, and no trailing backslash except for a drive root ("C:\").
-// "X:rest" on the current drive is relative to the current directory, on
-// another drive relative to that drive's root.
-std::string joinWindowsPath(std::string_view currentDir, std::string_view path);
+// The drive roots and the current directory of one program, and the
+// mapping of paths against them.
+class PathSpace {
+ public:
+  // Drive roots from `env`, made absolute against `startDir` once; the
+  // current directory is the native folder `startDir`.
+  PathSpace(const Environment& env, const std::filesystem::path& startDir);
+
+  // The native root folder of drive `letter` (either case), if mapped.
+  std::optional<std::filesystem::path> driveRoot(char letter) const;
+
+  // Where a path as a program wrote it leads. The result need not exist.
+  // Throws RuntimeError: PathNotFound for a drive without a mapping or a
+  // network path, BadFileNameOrNumber for a NUL character,
+  // PathFileAccessError for a folder on the way that may not be searched.
+  Place map(std::string_view path) const;
+  std::filesystem::path resolve(std::string_view path) const { return map(path).native; }
+  // Whether `path` names a place at all: no NUL, no network path, no drive
+  // without a mapping.
+  bool canMap(std::string_view path) const;
+
+  // The folder a change of directory to `path` enters: it must exist
+  // (else PathNotFound) and may be entered (else PathFileAccessError).
+  Place folder(std::string_view path) const;
+  // Makes `place` the current directory; changes nothing outside.
+  void enter(Place place) { current_ = std::move(place); }
+
+  const Place& current() const { return current_; }
+
+ private:
+  // Gives a place found by its native path the drive it lies in.
+  void attachDrive(Place& place) const;
+
+  std::array<std::optional<std::filesystem::path>, 26> roots_;
+  Place current_;
+};
 
 // The folder in PATH holding an executable file `name`, if any.
 std::optional<std::filesystem::path> findInPath(std::string_view name, const Environment& env);
@@ -79,27 +122,32 @@ struct LaunchPlan {
   friend bool operator==(const LaunchPlan&, const LaunchPlan&) = default;
 };
 
-// Maps a path written by a program to a native path.
-using PathResolver = std::function<std::filesystem::path(const std::string&)>;
-
-// Plans the start of `command` in the native folder `currentDir`:
-// - a program path is resolved; one that does not exist but exists without
-//   its ".exe" is taken without it;
+// Plans the start of `command` in the current directory of `space`:
+// - write.exe and excel.exe, wherever they are written to be, always open
+//   their documents (mapped to native paths) with the desktop opener;
+// - a program path is mapped; one that does not exist but exists without
+//   its ".exe" in the same folder is taken without it (the suite's own
+//   programs are native);
 // - a bare program name is looked for in the current directory (also
-//   case-insensitively and without ".exe"), then in PATH;
+//   case-insensitively and without ".exe"), then in PATH under exactly the
+//   name given: a Windows name never finds an unrelated native program;
 // - a Windows program (.exe, .com, or a file that begins with "MZ") runs
-//   through `wine`, a batch file (.bat, .cmd) as `wine cmd /c FILE`; without
-//   wine in PATH the start fails, saying that Wine is needed;
-// - write.exe and excel.exe, when not found, open their documents (mapped
-//   to native paths) with the desktop opener;
-// - anything else not found, or a native file that may not be executed, is
-//   RuntimeError FileNotFound naming the program.
-// Arguments other than such documents are passed exactly as given.
-LaunchPlan planLaunch(const Command& command, const std::filesystem::path& currentDir,
-                      const PathResolver& resolve, const Environment& env);
+//   through `wine`, a batch file (.bat, .cmd) through `wine cmd` with each
+//   argument quoted for cmd or refused (see batchCommand); without wine in
+//   PATH the start fails, saying that Wine is needed;
+// - a program not found is RuntimeError FileNotFound naming the path as
+//   written and the native file looked for; a native file that may not be
+//   executed is FileNotFound too.
+// Arguments of native and Windows programs are passed exactly as given;
+// one holding a NUL character, which no program could receive, is
+// InvalidProcedureCall.
+LaunchPlan planLaunch(const Command& command, const PathSpace& space, const Environment& env);
 
-// The same, with paths mapped by mapPath against `currentDir`.
-LaunchPlan planLaunch(const Command& command, const std::filesystem::path& currentDir,
-                      const Environment& env);
+// The argv items after `wine` that make cmd run the batch file `file`
+// from `workingDirectory` with `arguments`, or RuntimeError
+// InvalidProcedureCall naming an argument that cannot be passed safely.
+std::vector<std::string> batchCommand(const std::filesystem::path& file,
+                                      const std::filesystem::path& workingDirectory,
+                                      const std::vector<std::string>& arguments);
 
 }  // namespace orvanta::platform

@@ -73,14 +73,19 @@ class Platform {
   // separator, except for the root of a drive.
   virtual std::string curDir() = 0;
   // Changes the current directory; a folder that does not exist is a
-  // RuntimeError "Path not found".
+  // RuntimeError "Path not found", one that may not be entered "Path/File
+  // access error".
   virtual void chDir(const std::string& path) = 0;
-  // Turns a path as a program wrote it into a native path; relative paths
-  // are taken relative to the current directory.
+  // Turns a path as a program wrote it into a native path (see
+  // PathMapping.h); relative paths are taken relative to the current
+  // directory.
   virtual std::filesystem::path resolve(const std::string& path) = 0;
 
   // Starts a program with a window style and returns at once; a program
-  // that cannot be found or started is a RuntimeError "File not found".
+  // that cannot be found or started is a RuntimeError "File not found"
+  // that names the path as written and the native file looked for; an
+  // argument that cannot be passed safely is "Invalid procedure call or
+  // argument".
   virtual void startProgram(const Command& command, WindowStyle style) = 0;
 
   // Shows the file-open dialog with its stored settings; returns when the

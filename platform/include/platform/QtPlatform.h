@@ -11,7 +11,8 @@ namespace orvanta::platform {
 class QtPlatform : public Platform {
  public:
   // `environment` supplies the drive mapping, PATH and the window style the
-  // program was started with.
+  // program was started with. Drive roots are fixed here, against the
+  // directory the program starts in.
   explicit QtPlatform(Environment environment = Environment::fromProcess());
 
   int msgBox(const std::string& text, int style, const std::string& title) override;
@@ -21,6 +22,8 @@ class QtPlatform : public Platform {
                        const std::string& defaultText, int xTwips, int yTwips) override;
   // The native current directory.
   std::string curDir() override;
+  // Changes the process's directory too, so that what the program and the
+  // system see agree.
   void chDir(const std::string& path) override;
   std::filesystem::path resolve(const std::string& path) override;
   // Starts detached, in the current directory, with ORVANTA_WINDOW_STYLE
@@ -37,6 +40,7 @@ class QtPlatform : public Platform {
 
  private:
   Environment environment_;
+  PathSpace space_;
 };
 
 }  // namespace orvanta::platform

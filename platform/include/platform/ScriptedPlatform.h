@@ -2,9 +2,12 @@
 // program asks of it, and emulates Windows-style current directories on a
 // real folder that stands for drive C:.
 //
-// Paths and program starts follow the same rules as QtPlatform (see
-// PathMapping.h), so a missing folder or program fails with the same
-// RuntimeError; nothing is ever started.
+// Paths and program starts go through the same PathSpace as QtPlatform's
+// (see PathMapping.h), so they map to the same folders and a missing
+// folder or program fails with the same RuntimeError. It differs only in
+// where the drives are, in keeping the process's real directory, in
+// showing its current directory Windows-style and in never starting
+// anything.
 #pragma once
 
 #include <deque>
@@ -48,8 +51,10 @@ class ScriptedPlatform : public Platform {
     LaunchPlan plan;         // what a real start would run
   };
 
-  // `driveC` is the real folder that stands for drive C:; it must exist.
-  // `currentDir` is the Windows-style current directory to start in.
+  // `driveC` is the real folder that stands for drive C:; it must exist,
+  // and a relative one is taken against the process's directory now.
+  // `currentDir` is the Windows-style current directory to start in,
+  // relative ones below C:\.
   // Program search uses `path` as PATH (folders separated by ':'); Windows
   // programs need an executable file named `wine` in one of its folders,
   // as they do on a real host.
@@ -65,7 +70,8 @@ class ScriptedPlatform : public Platform {
   // The window style the program was started with, as a starter would set
   // it; showFirstWindow uses it, or its fallback when empty.
   std::optional<WindowStyle> startedWith;
-  // The environment used for path mapping and program search.
+  // The environment used for program search (PATH, the desktop opener).
+  // The drives are fixed at construction: only C:, at `driveC`.
   Environment environment;
 
   // --- The record -------------------------------------------------------
@@ -83,10 +89,13 @@ class ScriptedPlatform : public Platform {
   std::string inputBox(const std::string& prompt, const std::string& title,
                        const std::string& defaultText, int xTwips, int yTwips) override;
 
-  // The Windows-style current directory, e.g. "C:\Orvanta" or "C:\".
+  // The Windows-style current directory, e.g. "C:\Orvanta" or "C:\",
+  // with its components as the program wrote them; the native path when
+  // the program changed to a native folder on no drive.
   std::string curDir() override;
-  // Accepts absolute ("c:\x"), rooted ("\x") and relative ("..", "sub")
-  // paths; the mapped folder must exist, else RuntimeError PathNotFound.
+  // Accepts absolute ("c:\x"), rooted ("\x"), relative ("..", "sub") and
+  // native ("/tmp/x") paths; the mapped folder must exist, else
+  // RuntimeError PathNotFound. The process's directory stays as it is.
   void chDir(const std::string& path) override;
   std::filesystem::path resolve(const std::string& path) override;
 
@@ -101,7 +110,7 @@ class ScriptedPlatform : public Platform {
   int twipsToPixels(int twips) const override;
 
  private:
-  std::string currentDir_;
+  PathSpace space_;
 };
 
 }  // namespace orvanta::platform
