@@ -378,6 +378,10 @@ INSTANTIATE_TEST_SUITE_P(
         LogCase{"OpenSaveSaveClose", false, {Open, Save, Save, Close}, {},
                 std::vector{kHeader, kStartUpCase, kStartUpCase}},
         LogCase{"OpenWritesTheHeaderAtOnce", false, {Open, Close}, {}, std::vector{kHeader}},
+        // A saved case is on disk when the click ends, so a program that is
+        // killed afterwards loses nothing.
+        LogCase{"SavedCasesReachTheDiskBeforeClose", false, {Open, Save, Save}, {},
+                std::vector{kHeader, kStartUpCase, kStartUpCase}},
         LogCase{"SaveBeforeOpen", false, {Save}, {ErrorKind::BadFileNameOrNumber}, std::nullopt},
         LogCase{"SaveAfterClose", false, {Open, Close, Save}, {ErrorKind::BadFileNameOrNumber},
                 std::vector{kHeader}},

@@ -8,6 +8,7 @@ std::string_view kindText(ErrorKind kind) {
     case ErrorKind::Overflow: return "Overflow";
     case ErrorKind::OutOfMemory: return "Out of memory";
     case ErrorKind::DivisionByZero: return "Division by zero";
+    case ErrorKind::OutOfStringSpace: return "Out of string space";
     case ErrorKind::TypeMismatch: return "Type mismatch";
     case ErrorKind::InternalError: return "Internal error";
     case ErrorKind::BadFileNameOrNumber: return "Bad file name or number";

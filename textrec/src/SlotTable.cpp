@@ -1,7 +1,12 @@
 #include "textrec/SlotTable.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -17,7 +22,15 @@ namespace orvanta::textrec {
 namespace {
 
 constexpr std::size_t kZoneWidth = 14;
-constexpr std::size_t kFlushSize = 64 * 1024;  // output pending before it is written
+// Output pending before it is handed to the file: large blocks, so that a
+// long conversion makes few writes; programs also write out what is
+// pending at the end of every event.
+constexpr std::size_t kFlushSize = 256 * 1024;
+// The input buffer and the longest field it takes. A field longer than
+// that (a file of something else, /dev/zero's kin) fails instead of
+// growing memory without bound.
+constexpr std::size_t kInputBufferSize = 256 * 1024;
+constexpr std::size_t kLongestField = 64 * 1024;
 constexpr std::string_view kLineEnd = "\r\n";
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -26,13 +39,14 @@ bool endsField(char c) { return isBlank(c) || c == ',' || isLineEnd(c); }
 
 std::string slotText(int slot) { return "slot #" + std::to_string(slot); }
 
-std::string describe(int slot, const std::string& path) {
-  return slotText(slot) + ", \"" + path + "\"";
-}
+std::string describe(int slot, const std::string& path) { return slotText(slot) + ", " + quotedText(path); }
+
+std::string systemMessage(int error) { return std::generic_category().message(error); }
 
 // Whether two absolute paths name the same file: the same inode when both
 // exist, otherwise the same normalised path.
 bool samePath(const fs::path& a, const fs::path& b) {
+  if (a.empty() || b.empty()) return false;
   if (a == b) return true;
   std::error_code ec;
   const bool equivalent = fs::equivalent(a, b, ec);
@@ -44,60 +58,193 @@ bool samePath(const fs::path& a, const fs::path& b) {
   return canonicalA == canonicalB;
 }
 
+// The failure of an open(2) that returned `error`, in the user's terms.
+[[noreturn]] void failOpen(int slot, const std::string& path, const fs::path& file, int error, bool forOutput) {
+  const std::string where = describe(slot, path);
+  switch (error) {
+    case ENOENT: {
+      if (forOutput) throw RuntimeError(ErrorKind::PathNotFound, where + ": the folder does not exist");
+      // A missing file in a folder that is there, or a missing folder;
+      // a folder that cannot be searched is an access error.
+      struct stat folder {};
+      if (::stat(file.parent_path().c_str(), &folder) == 0)
+        throw RuntimeError(ErrorKind::FileNotFound, where + ": the file does not exist");
+      const int folderError = errno;
+      if (folderError == ENOENT || folderError == ENOTDIR)
+        throw RuntimeError(ErrorKind::PathNotFound, where + ": the folder does not exist");
+      throw RuntimeError(ErrorKind::PathFileAccessError, where + ": " + systemMessage(folderError));
+    }
+    case ENOTDIR: throw RuntimeError(ErrorKind::PathNotFound, where + ": the folder does not exist");
+    case EISDIR: throw RuntimeError(ErrorKind::PathFileAccessError, where + " is a folder");
+    case ELOOP:
+      throw RuntimeError(ErrorKind::PathFileAccessError,
+                         where + " is a symbolic link: an output file is never written through a link");
+    case ENXIO:
+    case ENODEV:
+    case EOPNOTSUPP:
+      throw RuntimeError(ErrorKind::PathFileAccessError, where + " is not a regular file");
+    case ENAMETOOLONG: throw RuntimeError(ErrorKind::BadFileNameOrNumber, where + ": the name is too long");
+    default: throw RuntimeError(ErrorKind::PathFileAccessError, where + ": " + systemMessage(error));
+  }
+}
+
+// Opens `file` without following a link in its last component for output,
+// without blocking on a FIFO or a device, and closed on exec so that
+// programs started later do not inherit it. Only a regular file is taken.
+int openRegularFile(int slot, const std::string& path, const fs::path& file, bool forOutput) {
+  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  flags |= forOutput ? O_WRONLY | O_CREAT | O_NOFOLLOW : O_RDONLY;
+  int fd = -1;
+  do {
+    fd = ::open(file.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) failOpen(slot, path, file, errno, forOutput);
+
+  struct stat status {};
+  int failure = 0;
+  if (::fstat(fd, &status) != 0)
+    failure = errno;
+  else if (S_ISDIR(status.st_mode))
+    failure = EISDIR;
+  else if (!S_ISREG(status.st_mode))
+    failure = ENXIO;
+  // Back to blocking reads and writes for a regular file; emptying comes
+  // only now that the file is known to be one.
+  if (failure == 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK & ~O_CREAT & ~O_NOFOLLOW & ~O_CLOEXEC &
+                                                 ~O_NOCTTY) != 0)
+    failure = errno;
+  if (failure == 0 && forOutput && ::ftruncate(fd, 0) != 0) failure = errno;
+  if (failure != 0) {
+    ::close(fd);
+    failOpen(slot, path, file, failure, forOutput);
+  }
+  return fd;
+}
+
 }  // namespace
 
 struct SlotTable::Slot {
-  Slot(int number, Mode mode, std::string name, fs::path file)
-      : number(number), mode(mode), name(std::move(name)), file(std::move(file)) {}
+  Slot(int number, Mode mode, std::string name, fs::path file, int fd, bool ownsFd)
+      : number(number), mode(mode), name(std::move(name)), file(std::move(file)), fd(fd), ownsFd(ownsFd) {
+    if (mode == Mode::Output) {
+      pending.reserve(kFlushSize + 256);
+    } else {
+      buffer = std::make_unique<char[]>(kInputBufferSize);
+    }
+  }
   ~Slot() {
-    if (out != nullptr) std::fclose(out);
+    if (ownsFd && fd >= 0) ::close(fd);
   }
   Slot(const Slot&) = delete;
   Slot& operator=(const Slot&) = delete;
 
   std::string describe() const { return orvanta::textrec::describe(number, name); }
 
-  // Writes the pending output to the file; false when the write failed (the
-  // pending bytes are dropped either way, so a failure is reported once).
-  bool flush() noexcept { return writePending() && std::fflush(out) == 0; }
+  // --- Output ---------------------------------------------------------
 
-  // Hands the pending output to the file; false when the write failed.
-  bool writePending() noexcept {
-    if (pending.empty()) return true;
-    const bool written = std::fwrite(pending.data(), 1, pending.size(), out) == pending.size();
+  // Hands the pending output to the file. After the first failed write the
+  // slot writes nothing more: every later statement and the close report
+  // that failure again, so no line lands after a gap.
+  void writePending() {
+    if (!failure.empty()) throw RuntimeError(ErrorKind::PathFileAccessError, failure);
+    const char* data = pending.data();
+    std::size_t left = pending.size();
+    while (left > 0) {
+      const ssize_t written = ::write(fd, data, left);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        const int error = written < 0 ? errno : EIO;
+        pending.clear();
+        failure = describe() + ": the file could not be written (" + systemMessage(error) +
+                  "); nothing after the lines already in it was written";
+        throw RuntimeError(ErrorKind::PathFileAccessError, failure);
+      }
+      data += written;
+      left -= static_cast<std::size_t>(written);
+    }
     pending.clear();
-    return written;
-  }
-
-  // Writes out what is pending and closes the file; false when a write
-  // failed.
-  bool finish() noexcept {
-    if (out == nullptr) return true;
-    bool written = flush();
-    written = std::fclose(out) == 0 && written;
-    out = nullptr;
-    return written;
   }
 
   void write(std::string_view text) {
+    if (!failure.empty()) throw RuntimeError(ErrorKind::PathFileAccessError, failure);
     pending.append(text);
-    if (pending.size() >= kFlushSize && !writePending())
-      throw RuntimeError(ErrorKind::PathFileAccessError, describe() + ": the file could not be written");
+    if (pending.size() >= kFlushSize) writePending();
+  }
+
+  // Writes out what is pending and closes the file. A file removed while it
+  // was open (its folder deleted, say) has no name left: its lines are
+  // lost, and that is a failure, not a quiet success.
+  void finish() {
+    const int closing = std::exchange(fd, -1);
+    std::string problem;
+    if (mode == Mode::Output) {
+      try {
+        fd = closing;
+        writePending();
+        fd = -1;
+      } catch (const RuntimeError& error) {
+        fd = -1;
+        problem = error.detail();
+      }
+      struct stat status {};
+      if (problem.empty() && ownsFd && ::fstat(closing, &status) == 0 && status.st_nlink == 0)
+        problem = describe() + ": the file was removed while it was open; the lines written to it are lost";
+    }
+    if (ownsFd && ::close(closing) != 0 && problem.empty() && mode == Mode::Output)
+      problem = describe() + ": the file could not be written completely (" + systemMessage(errno) + ")";
+    if (!problem.empty()) throw RuntimeError(ErrorKind::PathFileAccessError, problem);
+  }
+
+  // --- Input ----------------------------------------------------------
+
+  // Reads more of the file behind the unread bytes [begin, end); false at
+  // the end of the file. The unread bytes move to the front first.
+  bool refill() {
+    if (atEnd) return false;
+    if (begin > 0) {
+      std::memmove(buffer.get(), buffer.get() + begin, end - begin);
+      end -= begin;
+      begin = 0;
+    }
+    while (true) {
+      const ssize_t got = ::read(fd, buffer.get() + end, kInputBufferSize - end);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0)
+        throw RuntimeError(ErrorKind::PathFileAccessError,
+                           describe() + ": the file could not be read (" + systemMessage(errno) + ")");
+      if (got == 0) {
+        atEnd = true;
+        return false;
+      }
+      end += static_cast<std::size_t>(got);
+      return true;
+    }
+  }
+
+  // The byte at begin + offset, reading more as needed; -1 past the end.
+  int peek(std::size_t offset) {
+    while (begin + offset >= end)
+      if (!refill()) return -1;
+    return static_cast<unsigned char>(buffer[begin + offset]);
   }
 
   const int number;
   const Mode mode;
   const std::string name;  // the path as the program gave it, for messages
-  const fs::path file;     // the absolute native path
+  const fs::path file;     // the absolute native path; empty for a descriptor
+  int fd;
+  const bool ownsFd;
 
   // Open for output.
-  std::FILE* out = nullptr;
   std::string pending;
   std::size_t column = 0;  // characters written since the last line end
+  std::string failure;     // the first failed write, once there was one
 
-  // Open for input: the whole file and the read position.
-  std::string data;
-  std::size_t position = 0;
+  // Open for input: a window on the file and the unread part of it.
+  std::unique_ptr<char[]> buffer;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool atEnd = false;
 };
 
 std::string render(const Value& value) {
@@ -112,8 +259,13 @@ SlotTable::SlotTable(PathResolver resolve) : resolve_(std::move(resolve)), slots
 
 SlotTable::~SlotTable() {
   // Output reaches its file; a failed write has no one left to report to.
-  for (auto& slot : slots_)
-    if (slot) slot->finish();
+  for (auto& slot : slots_) {
+    if (!slot) continue;
+    try {
+      slot->finish();
+    } catch (const RuntimeError&) {
+    }
+  }
 }
 
 std::unique_ptr<SlotTable::Slot>& SlotTable::entry(int slot) {
@@ -138,59 +290,32 @@ SlotTable::Slot* SlotTable::holderOf(const fs::path& file) {
   return nullptr;
 }
 
+void SlotTable::checkClosed(int slot, const std::string& name) {
+  if (const auto& s = entry(slot))
+    throw RuntimeError(ErrorKind::FileAlreadyOpen,
+                       describe(slot, name) + ": the slot already holds " + quotedText(s->name));
+}
+
 // The checks that come before any file is touched: the slot number, the slot
 // being closed, and a file name at all.
 fs::path SlotTable::nativePath(int slot, const std::string& path) {
-  if (const auto& s = entry(slot))
-    throw RuntimeError(ErrorKind::FileAlreadyOpen,
-                       describe(slot, path) + ": the slot already holds \"" + s->name + "\"");
+  checkClosed(slot, path);
   if (path.empty()) throw RuntimeError(ErrorKind::BadFileNameOrNumber, slotText(slot) + ": no file name");
+  if (path.find('\0') != std::string::npos)
+    throw RuntimeError(ErrorKind::BadFileNameOrNumber,
+                       describe(slot, path) + ": a file name cannot hold a NUL character");
   std::error_code ec;
   fs::path file = fs::absolute(resolve_(path), ec);
   if (ec) throw RuntimeError(ErrorKind::BadFileNameOrNumber, describe(slot, path) + ": " + ec.message());
   return file;
 }
 
-void SlotTable::checkPlace(int slot, const std::string& path, const fs::path& file) {
-  std::error_code ec;
-  if (fs::is_directory(file, ec))
-    throw RuntimeError(ErrorKind::PathFileAccessError, describe(slot, path) + " is a folder");
-  if (!fs::is_directory(file.parent_path(), ec))
-    throw RuntimeError(ErrorKind::PathNotFound, describe(slot, path) + ": the folder does not exist");
-}
-
 void SlotTable::openInput(int slot, const std::string& path) {
   fs::path file = nativePath(slot, path);
-  checkPlace(slot, path, file);
-  std::error_code ec;
-  if (!fs::exists(file, ec))
-    throw RuntimeError(ErrorKind::FileNotFound, describe(slot, path) + ": the file does not exist");
-
   // Lines printed so far to the same file through another slot belong to it.
-  if (Slot* writer = holderOf(file); writer != nullptr && writer->mode == Mode::Output) {
-    if (!writer->flush())
-      throw RuntimeError(ErrorKind::PathFileAccessError,
-                         writer->describe() + ": the file could not be written");
-  }
-
-  std::FILE* in = std::fopen(file.c_str(), "rb");
-  if (in == nullptr) {
-    const int error = errno;
-    throw RuntimeError(error == ENOENT ? ErrorKind::FileNotFound : ErrorKind::PathFileAccessError,
-                       describe(slot, path) + ": " + std::generic_category().message(error));
-  }
-  std::string data;
-  char buffer[64 * 1024];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) data.append(buffer, got);
-  const bool failed = std::ferror(in) != 0;
-  std::fclose(in);
-  if (failed)
-    throw RuntimeError(ErrorKind::PathFileAccessError, describe(slot, path) + ": the file could not be read");
-
-  auto opened = std::make_unique<Slot>(slot, Mode::Input, path, std::move(file));
-  opened->data = std::move(data);
-  entry(slot) = std::move(opened);
+  if (Slot* writer = holderOf(file); writer != nullptr && writer->mode == Mode::Output) writer->writePending();
+  const int fd = openRegularFile(slot, path, file, false);
+  entry(slot) = std::make_unique<Slot>(slot, Mode::Input, path, std::move(file), fd, true);
 }
 
 void SlotTable::openOutput(int slot, const std::string& path) {
@@ -198,50 +323,48 @@ void SlotTable::openOutput(int slot, const std::string& path) {
   if (const Slot* holder = holderOf(file))
     throw RuntimeError(ErrorKind::FileAlreadyOpen,
                        describe(slot, path) + ": the file is open in " + slotText(holder->number));
-  checkPlace(slot, path, file);
+  const int fd = openRegularFile(slot, path, file, true);
+  entry(slot) = std::make_unique<Slot>(slot, Mode::Output, path, std::move(file), fd, true);
+}
 
-  std::FILE* out = std::fopen(file.c_str(), "wb");
-  if (out == nullptr) {
-    const int error = errno;
-    throw RuntimeError(
-        error == ENOENT || error == ENOTDIR ? ErrorKind::PathNotFound : ErrorKind::PathFileAccessError,
-        describe(slot, path) + ": " + std::generic_category().message(error));
-  }
-  auto opened = std::make_unique<Slot>(slot, Mode::Output, path, std::move(file));
-  opened->out = out;
-  entry(slot) = std::move(opened);
+void SlotTable::openInputDescriptor(int slot, const std::string& name, int fd) {
+  checkClosed(slot, name);
+  entry(slot) = std::make_unique<Slot>(slot, Mode::Input, name, fs::path(), fd, false);
+}
+
+void SlotTable::openOutputDescriptor(int slot, const std::string& name, int fd) {
+  checkClosed(slot, name);
+  entry(slot) = std::make_unique<Slot>(slot, Mode::Output, name, fs::path(), fd, false);
 }
 
 void SlotTable::close(int slot) {
   auto& s = entry(slot);
   if (!s) return;
   const std::unique_ptr<Slot> closing = std::move(s);
-  if (!closing->finish())
-    throw RuntimeError(ErrorKind::PathFileAccessError,
-                       closing->describe() + ": the file could not be written completely");
+  closing->finish();
 }
 
 void SlotTable::closeAll() {
-  std::string failure;
+  std::optional<RuntimeError> failure;
   for (auto& s : slots_) {
     if (!s) continue;
     const std::unique_ptr<Slot> closing = std::move(s);
-    if (!closing->finish() && failure.empty())
-      failure = closing->describe() + ": the file could not be written completely";
+    try {
+      closing->finish();
+    } catch (const RuntimeError& error) {
+      if (!failure) failure = error;
+    }
   }
-  if (!failure.empty()) throw RuntimeError(ErrorKind::PathFileAccessError, failure);
+  if (failure) throw *failure;
+}
+
+void SlotTable::flushAll() {
+  for (auto& s : slots_)
+    if (s && s->mode == Mode::Output && !s->pending.empty()) s->writePending();
 }
 
 bool SlotTable::isOpen(int slot) const {
   return slot >= 1 && slot <= kSlotCount && slots_[static_cast<std::size_t>(slot - 1)] != nullptr;
-}
-
-void SlotTable::flushAll() {
-  for (auto& s : slots_) {
-    if (!s || s->mode != Mode::Output) continue;
-    if (!s->flush())
-      throw RuntimeError(ErrorKind::PathFileAccessError, s->describe() + ": the file could not be written");
-  }
 }
 
 void SlotTable::print(int slot, std::span<const PrintItem> items) {
@@ -251,31 +374,34 @@ void SlotTable::print(int slot, std::span<const PrintItem> items) {
     s.column = 0;
     return;
   }
-  std::string line;
+  // The whole statement is rendered into the pending output, then handed on
+  // at most once: a statement is never half in the buffer.
+  if (!s.failure.empty()) throw RuntimeError(ErrorKind::PathFileAccessError, s.failure);
+  std::string& out = s.pending;
   for (const PrintItem& item : items) {
-    line.clear();
+    const std::size_t before = out.size();
     if (item.value.isText())
-      line = item.value.text();
+      out += item.value.text();
     else if (item.value.isNumber())
-      detail::appendPrintForm(line, item.value.number());
-    s.column += line.size();
+      detail::appendPrintForm(out, item.value.number());
+    s.column += out.size() - before;
     switch (item.separator) {
       case Separator::Zone: {
         // Blanks up to the next zone start beyond the column: from column
         // 14 the next item starts at 28, not at 14.
         const std::size_t next = (s.column / kZoneWidth + 1) * kZoneWidth;
-        line.append(next - s.column, ' ');
+        out.append(next - s.column, ' ');
         s.column = next;
         break;
       }
       case Separator::Adjacent: break;
       case Separator::LineEnd:
-        line += kLineEnd;
+        out += kLineEnd;
         s.column = 0;
         break;
     }
-    s.write(line);
   }
+  if (out.size() >= kFlushSize) s.writePending();
 }
 
 void SlotTable::print(WindowTarget& window, std::span<const PrintItem> items) {
@@ -283,8 +409,15 @@ void SlotTable::print(WindowTarget& window, std::span<const PrintItem> items) {
     window.endLine();
     return;
   }
+  std::string number;
   for (const PrintItem& item : items) {
-    if (!item.value.isEmpty()) window.drawText(render(item.value));
+    if (item.value.isText()) {
+      window.drawText(item.value.text());
+    } else if (item.value.isNumber()) {
+      number.clear();
+      detail::appendPrintForm(number, item.value.number());
+      window.drawText(number);
+    }
     // A window has no print zones in this suite: no statement aims a zone
     // separator at one, so a zone separator there is taken as adjacent.
     if (item.separator == Separator::LineEnd) window.endLine();
@@ -293,48 +426,68 @@ void SlotTable::print(WindowTarget& window, std::span<const PrintItem> items) {
 
 Value SlotTable::readField(int slot) {
   Slot& s = openSlot(slot, Mode::Input);
-  const std::string& data = s.data;
-  const std::size_t size = data.size();
-  std::size_t at = s.position;
-  // Past a line end at `at`: CR LF counts as one line end, as do a lone CR
-  // and a lone LF.
-  const auto pastLineEnd = [&](std::size_t i) {
-    return data[i] == '\r' && i + 1 < size && data[i + 1] == '\n' ? i + 2 : i + 1;
+  // Skip blanks.
+  int c = s.peek(0);
+  while (c == ' ' || c == '\t') {
+    ++s.begin;
+    c = s.peek(0);
+  }
+  if (c < 0) throw RuntimeError(ErrorKind::InputPastEndOfFile, s.describe());
+  // Past a line end at the read position: CR LF counts as one line end, as
+  // do a lone CR and a lone LF.
+  const auto skipLineEnd = [&s] {
+    const bool cr = s.peek(0) == '\r';
+    ++s.begin;
+    if (cr && s.peek(0) == '\n') ++s.begin;
   };
-
-  while (at < size && isBlank(data[at])) ++at;
-  if (at == size) {
-    s.position = at;
-    throw RuntimeError(ErrorKind::InputPastEndOfFile, s.describe());
-  }
-  if (data[at] == ',') {
-    s.position = at + 1;
+  if (c == ',') {
+    ++s.begin;
     return {};
   }
-  if (isLineEnd(data[at])) {
-    s.position = pastLineEnd(at);
+  if (isLineEnd(static_cast<char>(c))) {
+    skipLineEnd();
     return {};
   }
 
-  const std::size_t start = at;
-  while (at < size && !endsField(data[at])) ++at;
-  const std::string_view field(data.data() + start, at - start);
-  while (at < size && isBlank(data[at])) ++at;
-  if (at < size && data[at] == ',')
-    ++at;
-  else if (at < size && isLineEnd(data[at]))
-    at = pastLineEnd(at);
-  s.position = at;
-
+  // The field: the run up to a blank, a comma, a line end or the end.
+  std::size_t length = 0;
+  while (true) {
+    if (s.begin + length == s.end) {
+      if (length >= kLongestField)
+        throw RuntimeError(ErrorKind::OutOfStringSpace,
+                           s.describe() + ": a field longer than " + std::to_string(kLongestField) +
+                               " characters; this is no record file");
+      if (!s.refill()) break;
+      continue;
+    }
+    if (endsField(s.buffer[s.begin + length])) break;
+    ++length;
+  }
+  const std::string_view field(s.buffer.get() + s.begin, length);
   const detail::DecimalScan scan = detail::scanDecimal(field);
-  switch (scan.status) {
-    case detail::DecimalStatus::Number: return scan.value;
-    case detail::DecimalStatus::Overflow:
-      throw RuntimeError(ErrorKind::Overflow,
-                         s.describe() + ": \"" + std::string(field) + "\" is too large for a number");
-    case detail::DecimalStatus::NotNumber: break;
+  Value value;
+  if (scan.status == detail::DecimalStatus::Number)
+    value = scan.value;
+  else if (scan.status == detail::DecimalStatus::NotNumber)
+    value = std::string(field);
+  const std::string overflowing = scan.status == detail::DecimalStatus::Overflow ? std::string(field) : "";
+  s.begin += length;
+
+  // After the field: blanks, then one comma or one line end.
+  c = s.peek(0);
+  while (c == ' ' || c == '\t') {
+    ++s.begin;
+    c = s.peek(0);
   }
-  return std::string(field);
+  if (c == ',')
+    ++s.begin;
+  else if (c == '\r' || c == '\n')
+    skipLineEnd();
+
+  if (scan.status == detail::DecimalStatus::Overflow)
+    throw RuntimeError(ErrorKind::Overflow, s.describe() + ": " + quotedText(overflowing) +
+                                                " is too large for a number");
+  return value;
 }
 
 void SlotTable::input(int slot, int count, std::vector<Value>& values) {

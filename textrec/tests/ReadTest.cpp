@@ -105,6 +105,16 @@ TEST_F(ReadFields, AnEmptyFileHasNoField) {
   }
 }
 
+TEST_F(ReadFields, AFailingStatementGivesTheFieldsReadBeforeIt) {
+  SlotTable slots;
+  open(slots, "1 10 20");
+  std::vector<Value> values;
+  slots.input(2, 1, values);
+  EXPECT_EQ(values, (std::vector<Value>{1}));
+  EXPECT_THROW(slots.input(2, 3, values), RuntimeError);
+  EXPECT_EQ(values, (std::vector<Value>{10, 20}));
+}
+
 TEST_F(ReadFields, ANumberTooLargeFailsAndTheReaderMovesPastIt) {
   SlotTable slots;
   open(slots, "1E999, 5\r\n");

@@ -256,20 +256,5 @@ TEST_F(Slots, AFileThatCannotBeWrittenIsAnAccessError) {
   EXPECT_EQ(folder.read("locked.txt"), "keep");
 }
 
-TEST_F(Slots, AWriteThatFailsIsReportedAtClose) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no device that is always full";
-  SlotTable slots;
-  slots.openOutput(3, "/dev/full");
-  slots.print(3, {{"lost", Separator::LineEnd}});
-  try {
-    slots.close(3);
-    ADD_FAILURE() << "a failed write closed quietly";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.kind(), ErrorKind::PathFileAccessError);
-    EXPECT_EQ(e.detail().rfind("slot #3, \"/dev/full\"", 0), 0u) << e.detail();
-  }
-  EXPECT_FALSE(slots.isOpen(3));
-}
-
 }  // namespace
 }  // namespace orvanta::textrec

@@ -20,6 +20,7 @@ enum class ErrorKind {
   Overflow = 6,               // a number too large for a double
   OutOfMemory = 7,
   DivisionByZero = 11,
+  OutOfStringSpace = 14,      // a field longer than any record file holds
   TypeMismatch = 13,          // text where a number is needed
   InternalError = 51,         // a fault of the program itself
   BadFileNameOrNumber = 52,   // a slot out of range, or a bad file name

@@ -49,9 +49,17 @@ std::string render(const Value& value);
 // every slot starts closed. Failures are RuntimeErrors whose detail names
 // the slot and the file as the program gave it: slot #2, "C:\data\in.txt".
 //
-// Output is buffered and written out on close, closeAll and destruction; a
-// write that fails is a "Path/File access error". Input reads the whole
-// file when the slot opens; bytes are 8-bit characters, not decoded.
+// Files: a slot opens only a regular file, never blocking on a FIFO or a
+// device; it creates or empties an output file without following a
+// symbolic link in its last component; and its file is not inherited by
+// programs started later. Output is buffered in large blocks and written
+// out by flushAll (at the end of every event), on close, closeAll and
+// destruction; after the first write that fails, a slot writes nothing more
+// and every later statement and its close report the failure ("Path/File
+// access error"), as does closing a file that was removed while it was
+// open. Input is read in blocks, so memory does not grow with the file; a
+// field is at most 64 KiB long ("Out of string space"). Bytes are 8-bit
+// characters, not decoded.
 //
 // The field reader follows the free format: fields are separated by commas,
 // blanks and line ends; an empty line or nothing between two commas is one
@@ -81,10 +89,19 @@ class SlotTable {
   // Creates the file or empties it; the column starts at 0. Failures: the
   // slot already open, or the file open in another slot ("File already
   // open", and the file is not touched); no such folder ("Path not found");
-  // a folder or a file that cannot be written ("Path/File access error").
+  // a folder, a symbolic link, a FIFO or device, or a file that cannot be
+  // written ("Path/File access error"), and the file is not touched. A
+  // name holding a NUL character is a "Bad file name or number".
   void openOutput(int slot, const std::string& path);
+  // Slots over a descriptor the caller owns and keeps open, such as
+  // standard input or output (a pipe is fine here); `name` is for
+  // messages. Closing the slot writes out what is pending but leaves the
+  // descriptor open.
+  void openInputDescriptor(int slot, const std::string& name, int fd);
+  void openOutputDescriptor(int slot, const std::string& name, int fd);
   // Writes out what is pending; closing a closed slot does nothing. A write
-  // that fails is reported after the slot has been closed.
+  // that fails, or a file removed while it was open, is reported after the
+  // slot has been closed.
   void close(int slot);
   // Closes every open slot; the first write that failed is reported after
   // all of them have been closed.
@@ -125,6 +142,8 @@ class SlotTable {
  private:
   struct Slot;
   enum class Mode { Input, Output };
+  // A slot about to be opened must be closed: else "File already open".
+  void checkClosed(int slot, const std::string& name);
   // The table entry of a slot number; a number outside 1..kSlotCount is a
   // "Bad file name or number" failure. An empty entry is a closed slot.
   std::unique_ptr<Slot>& entry(int slot);
@@ -134,9 +153,6 @@ class SlotTable {
   // The open slot that holds `file`, or nullptr.
   Slot* holderOf(const std::filesystem::path& file);
   std::filesystem::path nativePath(int slot, const std::string& path);
-  // The checks on the place of a file about to be opened: not a folder,
-  // and in a folder that exists.
-  static void checkPlace(int slot, const std::string& path, const std::filesystem::path& file);
 
   PathResolver resolve_;
   std::vector<std::unique_ptr<Slot>> slots_;

@@ -1,0 +1,25 @@
+# USGS focal solutions (dip direction, dip, rake) to fault-slip records
+# (dip, dip direction, slip-axis plunge, slip-axis trend), as an awk user
+# would write it: one record a line after the count line. A reference peer
+# for bench/compare.sh, not part of the suite.
+function form(x) { return (x < 0 ? "-" : " ") (x < 0 ? -x : x) " " }
+function zone(x,   s) { s = form(x); return s sprintf("%" (14 - length(s) % 14) "s", "") }
+BEGIN { pi = 4 * atan2(1, 1); CONVFMT = "%.15g"; RS = "\r?\n" }
+NR == 1 { n = $1; printf "%s\r\n", form(n); next }
+k < n {
+  dd = $1; d = $2; r = $3; k++
+  if (r == -180) r = -179.5; else if (r == 0) r = 1; else if (r == 180) r = 179.5
+  if (d == 0) d = 1; else if (d == 90) d = 89
+  if (dd == 0) dd = 1; else if (dd == 90) dd = 89; else if (dd == 180) dd = 181
+  else if (dd == 270) dd = 269; else if (dd == 360) dd = 359
+  x = (r <= 90) ? r + 90 : r - 270
+  xr = x * pi / 180; dr = d * pi / 180
+  a = atan2(sin(xr) / cos(xr) / cos(dr), 1)
+  ad = a * 180 / pi
+  t = (r > 0) ? (dd + 180) - ad : dd - ad
+  q = atan2(sin(dr) / cos(dr) * cos(a), 1) * 180 / pi
+  p = (r > 0) ? -q : q
+  if (t > 360) t -= 360
+  if (t < 0) t += 360
+  printf "%s%s%s%s\r\n", zone(d), zone(dd), zone(int(p + 0.5) - (p + 0.5 < int(p + 0.5))), form(int(t + 0.5) - (t + 0.5 < int(t + 0.5)))
+}
