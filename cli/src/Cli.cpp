@@ -31,20 +31,20 @@ struct Call {
   bool verbose = false;
   std::ostream& out;
   std::ostream& err;
+  bool converting = false;  // both files are open and the conversion runs
   convert::RunProgress progress;
 };
 
 // One subcommand: its name (and an alternative spelling), the names of its
-// arguments, the options it takes besides --help, its help text, whether it
-// converts records (its failures then name the record), and the function
-// that runs it, writing to the call's streams or throwing RuntimeError.
+// arguments, the options it takes besides --help, its help text, and the
+// function that runs it, writing to the call's streams or throwing
+// RuntimeError.
 struct Subcommand {
   std::string_view name;
   std::string_view alias;
   std::vector<std::string_view> argumentNames;
   std::vector<std::string_view> options;
   std::string_view help;
-  bool convertsRecords = false;
   void (*run)(Call& call);
 };
 
@@ -95,6 +95,7 @@ void convertFile(Call& call, Conversion conversion) {
   openRecordInput(slots, convert::kInputSlot, input);
   openRecordOutput(slots, convert::kOutputSlot, output);
   StreamWindow window(call.err, call.verbose);
+  call.converting = true;
   conversion(slots, window, {input, output}, call.progress);
 }
 
@@ -110,26 +111,26 @@ const std::vector<Subcommand>& subcommands() {
        "vertical-down axis, N with the horizontal-north axis, E with the\n"
        "horizontal-east axis. Prints the plunge, the trend and the sum of the\n"
        "squared direction cosines, which is 1 for a real direction.\n",
-       false, &lineFromAngles},
+       &lineFromAngles},
       {"angles-from-line", "", {"P", "T"}, {},
        "Direction angles V, N, E of a line from its plunge P (positive\n"
        "downward) and trend T (clockwise from north). Prints V, N and E.\n",
-       false, &anglesFromLine},
+       &anglesFromLine},
       {"usgs-to-slip", "", {"IN", "OUT"}, {kVerbose},
        "Converts a file of USGS focal solutions (the count, then dip direction,\n"
        "dip and rake per solution) into fault-slip records for PELTAR (the\n"
        "count, then dip, dip direction, slip-axis plunge and trend in whole\n"
        "degrees), byte for byte as the converter's \"Convert USGS\" run does.\n"
        "--verbose prints the record numbers and \"Done!\" on standard error.\n",
-       true, &usgsToSlip},
+       &usgsToSlip},
       {"slip-to-focal", "", {"IN", "OUT"}, {kVerbose},
        "Converts a file of fault-slip records into pseudo focal-plane\n"
        "solutions for PELTAR: twice the count, then each record as read\n"
        "followed by its auxiliary plane, byte for byte as the converter's\n"
        "\"Fault to Focal convertion\" run does. --verbose prints the\n"
        "converter's closing line on standard error.\n",
-       true, &slipToFocal},
-      {"help", "--help", {}, {}, "Prints this text; -h does too.\n", false, &helpText},
+       &slipToFocal},
+      {"help", "--help", {}, {}, "Prints this text; -h does too.\n", &helpText},
   };
   return table;
 }
@@ -221,7 +222,7 @@ int usageError(std::ostream& err, const std::string& problem) {
 
 // Where a conversion stopped, for its failure message.
 std::string stoppedAt(const Call& call) {
-  if (!call.self.convertsRecords) return {};
+  if (!call.converting) return {};
   if (call.progress.record == 0) return "the count: ";
   return "record " + std::to_string(call.progress.record) + ": ";
 }
@@ -265,7 +266,7 @@ int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
                                std::to_string(arguments.size()));
   }
 
-  Call call{*command, arguments, verbose, out, err, {}};
+  Call call{*command, arguments, verbose, out, err, false, {}};
   try {
     command->run(call);
   } catch (const RuntimeError& error) {

@@ -1,10 +1,6 @@
 #include "cli/RecordFiles.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include "textrec/RuntimeError.h"
 
 namespace orvanta::cli {
 namespace {
@@ -12,33 +8,24 @@ namespace {
 constexpr std::string_view kStandardStream = "-";
 constexpr std::size_t kWriteSize = 64 * 1024;
 
-// Standard input and output are reached by their /dev names until the slot
-// table can take a descriptor that the caller owns. Opened for output by
-// name, a regular file would be opened afresh: refuse one that the shell
-// opened for appending (">>"), which that would empty.
-void checkStandardOutput() {
-  struct stat status {};
-  if (fstat(STDOUT_FILENO, &status) != 0)
-    throw RuntimeError(ErrorKind::BadFileNameOrNumber, "standard output is not open");
-  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
-  if (S_ISREG(status.st_mode) && flags != -1 && (flags & O_APPEND) != 0)
-    throw RuntimeError(ErrorKind::PathFileAccessError,
-                       "standard output is a file opened for appending; name the output file instead of \"-\"");
-}
-
 }  // namespace
 
+// Standard input and output stay open after their slots close: the
+// process owns them.
 void openRecordInput(textrec::SlotTable& slots, int slot, const std::string& name) {
-  slots.openInput(slot, name == kStandardStream ? std::string("/dev/stdin") : name);
+  if (name == kStandardStream) {
+    slots.openInputDescriptor(slot, "standard input", STDIN_FILENO);
+  } else {
+    slots.openInput(slot, name);
+  }
 }
 
 void openRecordOutput(textrec::SlotTable& slots, int slot, const std::string& name) {
-  if (name != kStandardStream) {
+  if (name == kStandardStream) {
+    slots.openOutputDescriptor(slot, "standard output", STDOUT_FILENO);
+  } else {
     slots.openOutput(slot, name);
-    return;
   }
-  checkStandardOutput();
-  slots.openOutput(slot, "/dev/stdout");
 }
 
 void StreamWindow::drawText(std::string_view text) {
