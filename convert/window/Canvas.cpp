@@ -48,8 +48,10 @@ void Canvas::paintEvent(QPaintEvent* event) {
     for (char16_t c = 0x20; c < 0x7f; ++c) narrowest = std::min(narrowest, metrics.horizontalAdvance(QChar(c)));
     narrowestGlyph_ = std::max(1, narrowest);
   }
-  // No more characters than could reach the right edge are laid out.
-  const std::size_t widest = static_cast<std::size_t>(area.right() / narrowestGlyph_ + 2);
+  // No more characters than could reach the right edge are laid out; a
+  // character takes up to four bytes of UTF-8.
+  constexpr std::size_t kBytesPerCharacter = 4;
+  const std::size_t widest = static_cast<std::size_t>(area.right() / narrowestGlyph_ + 2) * kBytesPerCharacter;
 
   const int lineHeight = std::max(1, metrics.height());
   const auto lineCount = static_cast<int>(lines_.size());
