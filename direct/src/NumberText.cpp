@@ -1,5 +1,6 @@
 #include "direct/NumberText.h"
 
+#include <charconv>
 #include <optional>
 #include <string>
 
@@ -17,10 +18,17 @@ double numberFromText(std::string_view text, std::string_view source) {
 
   const std::optional<double> number = textrec::parseDecimal(trimmed);
   if (!number) {
-    throw RuntimeError(ErrorKind::TypeMismatch, std::string(source) + " holds \"" +
-                                                    std::string(text) + "\", not a number");
+    throw RuntimeError(ErrorKind::TypeMismatch,
+                       std::string(source) + " holds " + quotedText(text) + ", not a number");
   }
   return *number;
+}
+
+std::string compactForm(double value) {
+  if (value == 0) value = 0;  // no "-0"
+  char digits[32];            // the longest shortest form is 24 characters
+  const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), value);
+  return std::string(digits, end.ptr);
 }
 
 }  // namespace orvanta::direct

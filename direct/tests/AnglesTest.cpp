@@ -182,5 +182,58 @@ TEST(HugeAngle, IsAnOverflowNotANaN) {
   }
 }
 
+// A failure's detail names the angle in the user's words and shows the
+// numbers given in their compact form, however long their plain form is.
+struct DetailCase {
+  const char* name;
+  std::function<void()> convert;
+  ErrorKind kind;
+  const char* detail;
+};
+
+void PrintTo(const DetailCase& c, std::ostream* os) { *os << c.name; }
+
+class FailureDetail : public testing::TestWithParam<DetailCase> {};
+
+TEST_P(FailureDetail, NamesTheAngleAndShowsTheNumbers) {
+  const DetailCase& c = GetParam();
+  try {
+    c.convert();
+    ADD_FAILURE() << "no failure";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.kind(), c.kind);
+    EXPECT_EQ(e.detail(), c.detail);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailureDetail,
+    testing::Values(
+        // 1e-320 + 90 is 90: along the north axis. Its plain form has 330 digits.
+        DetailCase{"TinyPlungeAlongNorth", [] { northFromPlungeTrend(1e-320, 0); },
+                   ErrorKind::DivisionByZero,
+                   "the angle with the horizontal-north axis of the line with plunge 1e-320 "
+                   "and trend 0 (a line along an axis)"},
+        DetailCase{"AlongTheDownAxis", [] { verticalFromPlungeTrend(90, 115.65); },
+                   ErrorKind::DivisionByZero,
+                   "the angle with the vertical-down axis of the line with plunge 90 and "
+                   "trend 115.65 (a line along an axis)"},
+        DetailCase{"AlongTheWestAxis", [] { anglesFromPlungeTrend(-0.0, 270); },
+                   ErrorKind::DivisionByZero,
+                   "the angle with the horizontal-east axis of the line with plunge 0 and "
+                   "trend 270 (a line along an axis)"},
+        DetailCase{"StraightUp", [] { plungeTrendFromAngles(180, 90, 90); },
+                   ErrorKind::DivisionByZero,
+                   "the plunge of the line whose angle with the vertical-down axis is 180 "
+                   "(a line pointing straight up)"},
+        DetailCase{"HugeTrend", [] { eastFromPlungeTrend(0, -1e308); }, ErrorKind::Overflow,
+                   "the trend -1e+308 is too large for a conversion"},
+        DetailCase{"HugePlunge", [] { verticalFromPlungeTrend(1.5e308, 0); },
+                   ErrorKind::Overflow, "the plunge 1.5e+308 is too large for a conversion"},
+        DetailCase{"HugeEastAngle", [] { sumOfSquares(0, 0, 1.5e308); }, ErrorKind::Overflow,
+                   "the angle with the horizontal-east axis 1.5e+308 is too large for a "
+                   "conversion"}),
+    [](const testing::TestParamInfo<DetailCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace orvanta::direct

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -7,6 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -206,6 +208,40 @@ TEST_F(DirectWindowTest, ControlsHaveTheirColoursFontsAndAlignment) {
   EXPECT_EQ(instructions->frameShape(), QFrame::Box);
 }
 
+// A one-line caption is drawn whole inside its box and centred in it, at
+// scale 1 and 2: no descender cut off at the bottom (the "g" of "Plunge /
+// Trend "), no letter set against the top (the "(" of "Sum of squares
+// (=1.0)").
+TEST_F(DirectWindowTest, OneLineCaptionsAreCentredInTheirBoxes) {
+  for (const char* name : {"Label5", "Label1", "Label2", "Label3", "Label6", "Label4"}) {
+    auto* label = window_->findChild<QLabel*>(QString::fromLatin1(name));
+    ASSERT_NE(label, nullptr);
+    const QRgb background = label->palette().color(QPalette::Window).rgb();
+    for (const int scale : {1, 2}) {
+      SCOPED_TRACE(std::string(name) + " at scale " + std::to_string(scale));
+      QImage image(label->size() * scale, QImage::Format_RGB32);
+      image.setDevicePixelRatio(scale);
+      label->render(&image);
+      std::vector<int> inkRows;
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+          if (image.pixel(x, y) != background) {
+            inkRows.push_back(y);
+            break;
+          }
+        }
+      }
+      ASSERT_FALSE(inkRows.empty()) << "no caption drawn";
+      const int roomAbove = inkRows.front();
+      const int roomBelow = image.height() - 1 - inkRows.back();
+      EXPECT_GE(roomAbove, 1) << "the caption touches the top of its box";
+      EXPECT_GE(roomBelow, 1) << "the caption is cut at the bottom";
+      EXPECT_LE(std::abs(roomAbove - roomBelow), 1)
+          << "room above " << roomAbove << ", below " << roomBelow << " (device pixels)";
+    }
+  }
+}
+
 TEST_F(DirectWindowTest, FocusStartsInTk1AndFollowsTheTabOrder) {
   EXPECT_EQ(window_->focusWidget(), &field("tk1"));
   std::vector<std::string> order;
@@ -228,7 +264,7 @@ struct ConversionCase {
   std::vector<const char*> doubleClicks;
   Texts expected;                     // tk1, tk2, tk3, sumk, DIP, ALPHA
   std::optional<ErrorKind> failure;   // reported once
-  const char* namedField;             // named by a Type mismatch
+  const char* detail;                 // its detail, where the case checks it
 };
 
 void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
@@ -245,9 +281,8 @@ TEST_P(Conversion, WritesTheFieldsInOrder) {
     return;
   }
   ASSERT_EQ(reportedKinds(), std::vector{*c.failure});
-  if (c.namedField != nullptr) {
-    EXPECT_NE(platform_->reportedErrors[0].detail().find(c.namedField), std::string::npos)
-        << platform_->reportedErrors[0].detail();
+  if (c.detail != nullptr) {
+    EXPECT_EQ(platform_->reportedErrors[0].detail(), c.detail);
   }
   EXPECT_TRUE(window_->isVisible()) << "a failure does not end the program";
 }
@@ -263,14 +298,38 @@ INSTANTIATE_TEST_SUITE_P(
                        {"60", "115.65", "41.4", "1", "30", "119.98"}, {}, nullptr},
         ConversionCase{"BlanksAroundNumbers", {{"DIP", " 30 "}, {"ALPHA", "120  "}}, {"tk1"},
                        {"60", "115.65", "41.4", "Sum Squares", " 30 ", "120  "}, {}, nullptr},
+        // Messages name a field by the words the window shows for it.
         ConversionCase{"StartUpPlungeIsNoNumber", {}, {"tk1"}, kStartUpTexts,
-                       ErrorKind::TypeMismatch, "DIP"},
+                       ErrorKind::TypeMismatch,
+                       R"(the plunge (DIP) holds "Plunge", not a number)"},
         ConversionCase{"TrendIsText", {{"DIP", "30"}, {"ALPHA", "abc"}}, {"tk1"},
                        {"72.6", "71.8", "25.6", "Sum Squares", "30", "abc"},
-                       ErrorKind::TypeMismatch, "ALPHA"},
+                       ErrorKind::TypeMismatch, R"(the trend (ALPHA) holds "abc", not a number)"},
         ConversionCase{"EmptyAngle", {{"tk2", ""}}, {"DIP"},
                        {"72.6", "", "25.6", "Sum Squares", "Plunge", "Trend"},
-                       ErrorKind::TypeMismatch, "tk2"},
+                       ErrorKind::TypeMismatch,
+                       R"(the angle with HORIZONTAL-NORTH axis (tk2) holds "", not a number)"},
+        ConversionCase{"FirstAngleIsText", {{"tk1", "up"}}, {"DIP"},
+                       {"up", "71.8", "25.6", "Sum Squares", "Plunge", "Trend"},
+                       ErrorKind::TypeMismatch,
+                       R"(the angle with VERTICAL-DOWN axis (tk1) holds "up", not a number)"},
+        // Pasted or typed control characters are shown escaped, never raw.
+        ConversionCase{"NewlineInAnAngle", {{"tk3", "25.6\n1"}}, {"DIP"},
+                       {"72.6", "71.8", "25.6\n1", "Sum Squares", "Plunge", "Trend"},
+                       ErrorKind::TypeMismatch,
+                       R"(the angle with HORIZONTAL-EAST axis (tk3) holds "25.6\n1", )"
+                       "not a number"},
+        ConversionCase{"EscapeSequenceInTheTrend", {{"DIP", "30"}, {"ALPHA", "\x1b[2J120"}},
+                       {"tk1"}, {"72.6", "71.8", "25.6", "Sum Squares", "30", "\x1b[2J120"},
+                       ErrorKind::TypeMismatch,
+                       R"(the trend (ALPHA) holds "\x1b[2J120", not a number)"},
+        // 1e-320 + 90 is 90: along the north axis, after V is written. The
+        // message shows the plunge as typed, not its 330-character plain form.
+        ConversionCase{"TinyPlungeAlongTheNorthAxis", {{"DIP", "1e-320"}, {"ALPHA", "0"}},
+                       {"tk1"}, {"90", "71.8", "25.6", "Sum Squares", "1e-320", "0"},
+                       ErrorKind::DivisionByZero,
+                       "the angle with the horizontal-north axis of the line with plunge 1e-320 "
+                       "and trend 0 (a line along an axis)"},
         // V is written before N divides by zero.
         ConversionCase{"AlongTheNorthAxis", {{"DIP", "0"}, {"ALPHA", "0"}}, {"tk1"},
                        {"90", "71.8", "25.6", "Sum Squares", "0", "0"},
@@ -329,11 +388,16 @@ TEST_F(DirectWindowTest, TheSumFieldCannotBeEdited) {
 
 enum class Step { Open, Save, Close, Exit, CloseWindow };
 
+struct Failure {
+  ErrorKind kind;
+  const char* detail = nullptr;  // checked where given
+};
+
 struct LogCase {
   const char* name;
   bool folderInTheWay;  // a folder named DIRECT.OUT
   std::vector<Step> steps;
-  std::vector<ErrorKind> failures;
+  std::vector<Failure> failures;
   std::optional<std::vector<std::string>> lines;  // nothing: no file
 };
 
@@ -343,6 +407,11 @@ const std::string kHeader =
     "line data: angles with vertical-down, horizontal-north,horizontal-east,plunge,trend";
 // The start-up texts at columns 0, 14, 28, 42 and 56.
 const std::string kStartUpCase = "72.6          71.8          25.6          Plunge        Trend";
+// The log's failures as the user sees them: the file and the button to click.
+const Failure kNotOpen{ErrorKind::BadFileNameOrNumber,
+                       "the log DIRECT.OUT is not open: click OPEN first"};
+const Failure kAlreadyOpen{ErrorKind::FileAlreadyOpen,
+                           "the log DIRECT.OUT is already open: click CLOSE first"};
 
 class CaseLog : public DirectWindowTest, public testing::WithParamInterface<LogCase> {};
 
@@ -358,7 +427,14 @@ TEST_P(CaseLog, HoldsTheLinesWritten) {
       case Step::CloseWindow: window_->close(); break;
     }
   }
-  EXPECT_EQ(reportedKinds(), c.failures);
+  std::vector<ErrorKind> kinds;
+  for (const Failure& failure : c.failures) kinds.push_back(failure.kind);
+  ASSERT_EQ(reportedKinds(), kinds);
+  for (std::size_t i = 0; i < c.failures.size(); ++i) {
+    if (c.failures[i].detail != nullptr) {
+      EXPECT_EQ(platform_->reportedErrors[i].detail(), c.failures[i].detail);
+    }
+  }
   std::optional<std::string> expected;
   if (c.lines) {
     expected.emplace();
@@ -382,11 +458,10 @@ INSTANTIATE_TEST_SUITE_P(
         // killed afterwards loses nothing.
         LogCase{"SavedCasesReachTheDiskBeforeClose", false, {Open, Save, Save}, {},
                 std::vector{kHeader, kStartUpCase, kStartUpCase}},
-        LogCase{"SaveBeforeOpen", false, {Save}, {ErrorKind::BadFileNameOrNumber}, std::nullopt},
-        LogCase{"SaveAfterClose", false, {Open, Close, Save}, {ErrorKind::BadFileNameOrNumber},
-                std::vector{kHeader}},
-        LogCase{"OpenTwiceKeepsTheLog", false, {Open, Save, Open, Save, Close},
-                {ErrorKind::FileAlreadyOpen}, std::vector{kHeader, kStartUpCase, kStartUpCase}},
+        LogCase{"SaveBeforeOpen", false, {Save}, {kNotOpen}, std::nullopt},
+        LogCase{"SaveAfterClose", false, {Open, Close, Save}, {kNotOpen}, std::vector{kHeader}},
+        LogCase{"OpenTwiceKeepsTheLog", false, {Open, Save, Open, Save, Close}, {kAlreadyOpen},
+                std::vector{kHeader, kStartUpCase, kStartUpCase}},
         LogCase{"ReopenStartsEmpty", false, {Open, Save, Close, Open, Close}, {},
                 std::vector{kHeader}},
         LogCase{"CloseWithNothingOpen", false, {Close, Close}, {}, std::nullopt},
@@ -395,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
         LogCase{"ClosingTheWindowKeepsEverySavedLine", false, {Open, Save, CloseWindow}, {},
                 std::vector{kHeader, kStartUpCase}},
         LogCase{"LogCannotBeCreated", true, {Open, Save},
-                {ErrorKind::PathFileAccessError, ErrorKind::BadFileNameOrNumber}, std::nullopt}),
+                {{ErrorKind::PathFileAccessError}, kNotOpen}, std::nullopt}),
     [](const testing::TestParamInfo<LogCase>& info) { return info.param.name; });
 
 TEST_F(DirectWindowTest, SaveWritesTheTextsAsTheyStand) {

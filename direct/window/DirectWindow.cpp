@@ -14,12 +14,16 @@
 #include "direct/Angles.h"
 #include "direct/NumberText.h"
 #include "textrec/Number.h"
+#include "textrec/RuntimeError.h"
 
 namespace orvanta::direct {
 namespace {
 
 constexpr int kLogSlot = 3;
 constexpr const char* kLogFile = "DIRECT.OUT";
+// The log's failures in the user's words: the file and the button to click.
+constexpr const char* kLogNotOpen = "the log DIRECT.OUT is not open: click OPEN first";
+constexpr const char* kLogAlreadyOpen = "the log DIRECT.OUT is already open: click CLOSE first";
 constexpr const char* kLogHeader =
     "line data: angles with vertical-down, horizontal-north,horizontal-east,plunge,trend";
 
@@ -29,6 +33,11 @@ const QColor kBlue(0, 0, 255);
 const QColor kYellow(255, 255, 0);
 const QColor kWhite(255, 255, 255);
 const QColor kLightCyan(128, 255, 255);
+
+// The captions of the angle fields' labels; messages name the fields by them.
+const char* const kVerticalCaption = "Angle with VERTICAL-DOWN axis";
+const char* const kNorthCaption = "Angle with HORIZONTAL-NORTH axis";
+const char* const kEastCaption = "Angle with HORIZONTAL-EAST axis";
 
 // The font of every control the window gives none: the classic dialog
 // font where it exists, else a sans serif of the same size. Its narrow
@@ -42,9 +51,14 @@ QFont dialogFont() {
   return font;
 }
 
+// The headings' font. Fully hinted, its letters keep whole pixels: at
+// 12 point "Plunge / Trend " reaches from the top of the "l" to the bottom
+// of the "g" in 14 of its label's 17 pixels, where the smoothed edges of
+// unhinted letters take 16.
 QFont headingFont() {
   QFont font(QStringLiteral("Times New Roman"), 12);
   font.setBold(true);
+  font.setHintingPreference(QFont::PreferFullHinting);
   return font;
 }
 
@@ -68,10 +82,17 @@ void setBackground(QWidget& control, const QColor& colour) {
   control.setPalette(palette);
 }
 
-// The number a field holds; a failure names the field.
-double fieldNumber(const QLineEdit& field) {
-  return numberFromText(field.text().toStdString(),
-                        "field " + field.objectName().toStdString());
+// A label's caption as messages name its field: "the angle with
+// HORIZONTAL-NORTH axis".
+QString captionInMessages(const char* caption) {
+  QString words = QString::fromLatin1(caption);
+  words[0] = words[0].toLower();
+  return QStringLiteral("the ") + words;
+}
+
+// The number a field holds; a failure names the field as the user sees it.
+double fieldNumber(const TextField& field) {
+  return numberFromText(field.text().toStdString(), field.messageName().toStdString());
 }
 
 QString plainText(double number) { return QString::fromStdString(textrec::plainForm(number)); }
@@ -108,7 +129,7 @@ void DirectWindow::createLabels() {
   QLabel* title = addLabel("Label5", QStringLiteral("Directional angles of a LINE"),
                            {120, 120, 3135, 375});
   setBackground(*title, kRed);
-  title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  title->setAlignment(Qt::AlignCenter);
   title->setFont(headingFont());
 
   QLabel* help = addLabel("Label8", instructions(), {4080, 120, 3495, 1335});
@@ -119,37 +140,40 @@ void DirectWindow::createLabels() {
   help->setFrameStyle(QFrame::Box | QFrame::Plain);
   help->setLineWidth(1);
   help->setFont(headingFont());
+  help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-  addLabel("Label1", QStringLiteral("Angle with VERTICAL-DOWN axis"), {480, 720, 2535, 255});
-  addLabel("Label2", QStringLiteral("Angle with HORIZONTAL-NORTH axis"), {360, 1320, 2895, 255});
+  addLabel("Label1", QString::fromLatin1(kVerticalCaption), {480, 720, 2535, 255});
+  addLabel("Label2", QString::fromLatin1(kNorthCaption), {360, 1320, 2895, 255});
 
   QLabel* log = addLabel("Label7", QStringLiteral("Saving input/output to a file named  DIRECT.OUT"),
                          {4920, 1560, 1815, 495});
   setBackground(*log, kYellow);
   log->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-  addLabel("Label3", QStringLiteral("Angle with HORIZONTAL-EAST axis"), {360, 1920, 2655, 255});
+  addLabel("Label3", QString::fromLatin1(kEastCaption), {360, 1920, 2655, 255});
 
   QLabel* sum = addLabel("Label6", QStringLiteral("Sum of squares (=1.0)"), {840, 2280, 1695, 255});
   setBackground(*sum, kRed);
 
   QLabel* line = addLabel("Label4", QStringLiteral("Plunge / Trend "), {360, 3000, 1815, 255});
   setBackground(*line, kLightCyan);
-  line->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  line->setAlignment(Qt::AlignCenter);
   line->setFont(headingFont());
 }
 
 void DirectWindow::createFields() {
-  tk1_ = addField("tk1", "72.6", {3240, 600, 615, 375});
+  tk1_ = addField("tk1", "72.6", {3240, 600, 615, 375}, captionInMessages(kVerticalCaption));
   setBackground(*tk1_, kGreen);
   tk1_->setAlignment(Qt::AlignHCenter);
-  tk2_ = addField("tk2", "71.8", {3240, 1200, 615, 375});
-  tk3_ = addField("tk3", "25.6", {3240, 1800, 615, 375});
-  sumk_ = addField("sumk", "Sum Squares", {2760, 2280, 1095, 375});
+  tk2_ = addField("tk2", "71.8", {3240, 1200, 615, 375}, captionInMessages(kNorthCaption));
+  tk3_ = addField("tk3", "25.6", {3240, 1800, 615, 375}, captionInMessages(kEastCaption));
+  sumk_ = addField("sumk", "Sum Squares", {2760, 2280, 1095, 375},
+                   QStringLiteral("the sum of squares"));
   sumk_->setCharacterKeysDropped(true);
-  DIP_ = addField("DIP", "Plunge", {2400, 3000, 615, 375});
+  // Plunge and trend share the label "Plunge / Trend ".
+  DIP_ = addField("DIP", "Plunge", {2400, 3000, 615, 375}, QStringLiteral("the plunge"));
   setBackground(*DIP_, kGreen);
-  ALPHA_ = addField("ALPHA", "Trend", {3240, 3000, 735, 375});
+  ALPHA_ = addField("ALPHA", "Trend", {3240, 3000, 735, 375}, QStringLiteral("the trend"));
 }
 
 void DirectWindow::createButtons() {
@@ -181,15 +205,19 @@ void DirectWindow::connectEvents() {
 QLabel* DirectWindow::addLabel(const char* name, const QString& caption, Twips where) {
   auto* label = new CaptionLabel(caption, this);
   label->setObjectName(QString::fromLatin1(name));
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // One-line captions are centred on their letters; the wrapped ones
+  // (the instructions, the log's note) are set to the top.
+  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   label->setWordWrap(true);
   place(*label, where);
   return label;
 }
 
-TextField* DirectWindow::addField(const char* name, const char* text, Twips where) {
+TextField* DirectWindow::addField(const char* name, const char* text, Twips where,
+                                  const QString& caption) {
   auto* field = new TextField(this);
   field->setObjectName(QString::fromLatin1(name));
+  field->setCaption(caption);
   field->setText(QString::fromLatin1(text));
   field->setCursorPosition(0);
   place(*field, where);
@@ -258,6 +286,9 @@ void DirectWindow::sumk_textChanged() {
 
 void DirectWindow::Command2_clicked() {
   guard_.run([this] {
+    if (slots_.isOpen(kLogSlot)) {
+      throw RuntimeError(ErrorKind::FileAlreadyOpen, kLogAlreadyOpen);
+    }
     slots_.openOutput(kLogSlot, kLogFile);
     slots_.print(kLogSlot, {{kLogHeader, textrec::Separator::LineEnd}});
   });
@@ -266,6 +297,9 @@ void DirectWindow::Command2_clicked() {
 void DirectWindow::Command4_clicked() {
   guard_.run([this] {
     using textrec::Separator;
+    if (!slots_.isOpen(kLogSlot)) {
+      throw RuntimeError(ErrorKind::BadFileNameOrNumber, kLogNotOpen);
+    }
     const auto text = [](const QLineEdit& field) { return field.text().toStdString(); };
     slots_.print(kLogSlot, {{text(*tk1_), Separator::Zone},
                             {text(*tk2_), Separator::Zone},

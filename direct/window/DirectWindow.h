@@ -59,7 +59,7 @@ class DirectWindow : public QWidget {
   void connectEvents();
 
   QLabel* addLabel(const char* name, const QString& caption, Twips place);
-  TextField* addField(const char* name, const char* text, Twips place);
+  TextField* addField(const char* name, const char* text, Twips place, const QString& caption);
   QPushButton* addButton(const char* name, const char* caption, Twips place);
   void place(QWidget& control, Twips place);
 

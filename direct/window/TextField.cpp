@@ -7,6 +7,11 @@ namespace orvanta::direct {
 
 TextField::TextField(QWidget* parent) : QLineEdit(parent) {}
 
+QString TextField::messageName() const {
+  if (caption_.isEmpty()) return objectName();
+  return caption_ + QStringLiteral(" (") + objectName() + u')';
+}
+
 void TextField::mouseReleaseEvent(QMouseEvent* event) {
   QLineEdit::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {

@@ -21,6 +21,12 @@ class TextField : public QLineEdit {
   // as usual.
   void setCharacterKeysDropped(bool dropped) { characterKeysDropped_ = dropped; }
 
+  // How messages name the field: the words the window shows for it, then
+  // its name, as in "the angle with HORIZONTAL-NORTH axis (tk2)". `caption`
+  // is the first part, "the angle with HORIZONTAL-NORTH axis".
+  void setCaption(const QString& caption) { caption_ = caption; }
+  QString messageName() const;
+
  signals:
   // The left button pressed and released over the field.
   void clicked();
@@ -35,6 +41,7 @@ class TextField : public QLineEdit {
 
  private:
   bool characterKeysDropped_ = false;
+  QString caption_;
 };
 
 }  // namespace orvanta::direct

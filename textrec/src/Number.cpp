@@ -179,7 +179,7 @@ std::optional<double> parseDecimal(std::string_view text) {
   switch (scan.status) {
     case detail::DecimalStatus::Number: return scan.value;
     case detail::DecimalStatus::Overflow:
-      throw RuntimeError(ErrorKind::Overflow, "\"" + std::string(text) + "\" is too large for a number");
+      throw RuntimeError(ErrorKind::Overflow, quotedText(text) + " is too large for a number");
     case detail::DecimalStatus::NotNumber: break;
   }
   return std::nullopt;

@@ -26,6 +26,9 @@
 // Failures: orvanta::RuntimeError, kind DivisionByZero, where a square root
 // or a cosine in a denominator evaluates to exactly 0 (a line along an axis),
 // and kind Overflow where an angle is too large to be turned into radians.
+// The detail names the angle and shows the numbers given in their compact
+// form (compactForm in NumberText.h): "the angle with the horizontal-north
+// axis of the line with plunge 1e-320 and trend 0 (a line along an axis)".
 // The functions keep no state.
 #pragma once
 
