@@ -1,13 +1,23 @@
 // orvanta-cli: the suite's computations for scripts and batches.
 //
-// A run is one subcommand and its arguments. The subcommand computes its
-// whole output first and prints it only when everything succeeded, so a
-// failing run leaves standard output empty:
-//   exit 0  success, the results on `out`;
-//   exit 1  a run-time error (Type mismatch, Overflow, Division by zero...),
-//           its kind and detail on `err`;
-//   exit 2  wrong usage (unknown subcommand, wrong number of arguments),
-//           the usage text on `err`.
+// A run is one subcommand, its options and its arguments. Each subcommand
+// writes to the streams it is given:
+// - the angle subcommands compute their whole output first and print it
+//   only when everything succeeded, so a failing run leaves standard
+//   output empty;
+// - the conversions stream record by record from an input file to an
+//   output file ("-" for standard input or output, so that they work in a
+//   pipeline); what the converter's window would show goes to `err` with
+//   --verbose; a failure keeps the output written so far.
+// Exit status:
+//   0  success;
+//   1  a run-time error (Type mismatch, Overflow, Division by zero, Input
+//      past end of file...), its kind and detail on `err`, for a conversion
+//      with the record it stopped at;
+//   2  wrong usage (unknown subcommand or option, wrong number of
+//      arguments), the usage text on `err`.
+// "-h", "--help" and "help" print the full help, "SUBCOMMAND --help" that
+// subcommand's, "--version" the suite's version, all on `out` with status 0.
 #pragma once
 
 #include <ostream>

@@ -1,0 +1,85 @@
+// The two conversions of the fault-data converter, and its format help page.
+//
+// Both read free-format fields from the input file in slot #2 and write a
+// record file to the output file in slot #3 through textrec; what they show
+// the user (the running record numbers, the closing lines) goes to a
+// WindowTarget, which is the converter's canvas, standard error, or nothing.
+//
+// They stream: one record is read, converted and written before the next
+// is read, with one field vector and one array of print items kept for the
+// whole run, so memory does not grow with the number of records and a
+// record costs no allocation (a text field aside). Any count is converted:
+// there is no table and no upper limit.
+//
+// Failures are RuntimeErrors, thrown where the step that fails is; nothing
+// is caught here. The caller learns how far the run came from the
+// RunProgress it passes in, which is kept up to date line by line, so that
+// after a failure it can say what the output file holds. Output written
+// before a failure stays; the slots are left as they were at the failure
+// (the caller closes them).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "textrec/SlotTable.h"
+
+namespace orvanta::convert {
+
+inline constexpr int kInputSlot = 2;
+inline constexpr int kOutputSlot = 3;
+
+// The names of the files in slots #2 and #3 as the user gave them: the
+// input name for messages, the output name for the closing line of the
+// fault-to-focal conversion.
+struct RunFiles {
+  std::string_view input;
+  std::string_view output;
+};
+
+// How far a run came.
+struct RunProgress {
+  bool firstLineWritten = false;  // the count line is in the output file
+  std::uint64_t recordsWritten = 0;  // record lines written after the count line
+  std::uint64_t record = 0;  // the record being read or converted; 0 while the count
+};
+
+// USGS focal solutions (count N, then DD D R per record) to fault-slip
+// records (count N, then D DD P T per record, P and T in whole degrees; see
+// faultSlipFromFocal). In this order:
+//  - read the count N; write it as read, alone on the first line;
+//  - while fewer than N records have been read (so a count of 2.5 converts
+//    three, 0 or below none; an empty count counts as 0, a text count fails
+//    with Type mismatch here, after the first line): read DD, D, R; print
+//    the record number with no line end on `window`; convert (a text field
+//    fails here with Type mismatch, after the number and before the line);
+//    write D, DD, P, T in print zones;
+//  - close both slots; print "Done!" with a line end on `window`.
+// Three records leave " 1  2  3 Done!" on the window.
+void usgsToFaultSlip(textrec::SlotTable& slots, textrec::WindowTarget& window, const RunFiles& files,
+                     RunProgress& progress);
+
+// Fault-slip records (count N, then D DD P T) to pseudo focal-plane
+// solutions: every record echoed as read, followed by its auxiliary plane
+// (see auxiliaryPlane), no value rounded. In this order:
+//  - print an empty line on `window`;
+//  - read the count N; write 2N alone on the first line (a text count
+//    fails here with Type mismatch, before anything is written);
+//  - for i from 1 to N (the bound taken once; 2.5 converts two records):
+//    read D, DD, P, T; write the echo line as read (texts and empties
+//    included); then a text field fails with Type mismatch, before the
+//    auxiliary line; write the auxiliary line. An empty field counts as 0;
+//    an empty T or DD that the auxiliary line takes over unchanged (P <= 0)
+//    stays empty and writes nothing in its zone;
+//  - close both slots; print an empty line and "A new file <output> of
+//    psaudo focal solutions is ready for PELTAR." on `window`.
+void faultSlipToPseudoFocal(textrec::SlotTable& slots, textrec::WindowTarget& window,
+                            const RunFiles& files, RunProgress& progress);
+
+// The 22-line page that describes the USGS input and the PELTAR output
+// notations of the first conversion, printed on `window` from its print
+// position: one text with a line end per text line, a line end alone for
+// each of the three blank lines (2, 15 and 22).
+void printFormatHelp(textrec::WindowTarget& window);
+
+}  // namespace orvanta::convert

@@ -1,0 +1,163 @@
+#include "convert/Conversions.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "convert/FaultSlip.h"
+#include "textrec/RuntimeError.h"
+
+namespace orvanta::convert {
+namespace {
+
+using textrec::PrintItem;
+using textrec::Separator;
+using textrec::Value;
+
+// A record line: four items in print zones, the last ending the line.
+using RecordLine = std::array<PrintItem, 4>;
+RecordLine recordLine() {
+  return {{{{}, Separator::Zone}, {{}, Separator::Zone}, {{}, Separator::Zone}, {{}, Separator::LineEnd}}};
+}
+
+// A field taken as a number: an empty field counts as 0, a text fails and
+// the message names the file, the record and the field.
+double numberOf(const Value& field, const RunFiles& files, std::uint64_t record, const char* name) {
+  if (!field.isText()) return field.toNumber();
+  std::string where = "slot #" + std::to_string(kInputSlot) + ", " + quotedText(files.input) + ", ";
+  where += record == 0 ? std::string("the count") : "record " + std::to_string(record) + ", " + name;
+  throw RuntimeError(ErrorKind::TypeMismatch, where + ": " + quotedText(field.text()) + " is not a number");
+}
+
+}  // namespace
+
+void usgsToFaultSlip(textrec::SlotTable& slots, textrec::WindowTarget& window, const RunFiles& files,
+                     RunProgress& progress) {
+  progress = {};
+  std::vector<Value> fields;
+  fields.reserve(3);
+
+  slots.input(kInputSlot, 1, fields);
+  const std::array<PrintItem, 1> countLine = {{{fields[0], Separator::LineEnd}}};
+  slots.print(kOutputSlot, countLine);
+  progress.firstLineWritten = true;
+  // The loop tests k against the count before every record, so a text
+  // count fails at the first test, after it has been written as read.
+  const double count = numberOf(countLine[0].value, files, 0, "");
+
+  std::array<PrintItem, 1> recordNumber = {{{{}, Separator::Adjacent}}};
+  RecordLine line = recordLine();
+  for (double k = 0; k < count;) {
+    progress.record = static_cast<std::uint64_t>(k) + 1;
+    slots.input(kInputSlot, 3, fields);
+    recordNumber[0].value = k + 1;
+    textrec::SlotTable::print(window, recordNumber);
+    k = k + 1;
+
+    // The special-value tests take the rake first, then the dip, then the
+    // dip direction: a text fails at the first of them it reaches.
+    FocalSolution focal;
+    focal.rake = numberOf(fields[2], files, progress.record, "rake");
+    focal.dip = numberOf(fields[1], files, progress.record, "dip");
+    focal.dipDirection = numberOf(fields[0], files, progress.record, "dip direction");
+    const FaultSlip slip = faultSlipFromFocal(focal);
+
+    line[0].value = slip.dip;
+    line[1].value = slip.dipDirection;
+    line[2].value = slip.plunge;
+    line[3].value = slip.trend;
+    slots.print(kOutputSlot, line);
+    ++progress.recordsWritten;
+  }
+
+  slots.closeAll();
+  static const std::array<PrintItem, 1> done = {{{"Done!", Separator::LineEnd}}};
+  textrec::SlotTable::print(window, done);
+}
+
+void faultSlipToPseudoFocal(textrec::SlotTable& slots, textrec::WindowTarget& window,
+                            const RunFiles& files, RunProgress& progress) {
+  progress = {};
+  textrec::SlotTable::print(window, {});
+  std::vector<Value> fields;
+  fields.reserve(4);
+
+  slots.input(kInputSlot, 1, fields);
+  const double count = numberOf(fields[0], files, 0, "");
+  slots.print(kOutputSlot, {{2 * count, Separator::LineEnd}});
+  progress.firstLineWritten = true;
+
+  // No table: each record is converted as soon as it is read, so any
+  // count is converted and memory does not grow with it.
+  RecordLine echo = recordLine();
+  RecordLine auxiliary = recordLine();
+  for (double i = 1; i <= count; i = i + 1) {
+    progress.record = static_cast<std::uint64_t>(i);
+    slots.input(kInputSlot, 4, fields);
+    for (std::size_t f = 0; f < echo.size(); ++f) echo[f].value = std::move(fields[f]);
+    slots.print(kOutputSlot, echo);
+    ++progress.recordsWritten;
+
+    FaultSlip fault;
+    fault.dip = numberOf(echo[0].value, files, progress.record, "dip");
+    fault.dipDirection = numberOf(echo[1].value, files, progress.record, "dip direction");
+    fault.plunge = numberOf(echo[2].value, files, progress.record, "plunge");
+    fault.trend = numberOf(echo[3].value, files, progress.record, "trend");
+    const FaultSlip aux = auxiliaryPlane(fault);
+
+    // Where the auxiliary line takes the trend or the dip direction over
+    // unchanged, an empty field stays empty.
+    const bool takenOver = fault.plunge <= 0;
+    auxiliary[0].value = aux.dip;
+    auxiliary[1].value = takenOver && echo[3].value.isEmpty() ? Value() : Value(aux.dipDirection);
+    auxiliary[2].value = aux.plunge;
+    auxiliary[3].value = takenOver && echo[1].value.isEmpty() ? Value() : Value(aux.trend);
+    slots.print(kOutputSlot, auxiliary);
+    ++progress.recordsWritten;
+  }
+
+  slots.closeAll();
+  textrec::SlotTable::print(window, {});
+  const std::array<PrintItem, 3> closing = {{{"A new file ", Separator::Adjacent},
+                                             {std::string(files.output), Separator::Adjacent},
+                                             {" of psaudo focal solutions is ready for PELTAR.", Separator::LineEnd}}};
+  textrec::SlotTable::print(window, closing);
+}
+
+void printFormatHelp(textrec::WindowTarget& window) {
+  // nullptr is a blank line.
+  static const char* const kPage[] = {
+      "                Conversion of focal-plane data",
+      nullptr,
+      "Input file given in the notation of USGS earthquake data (ASCII file).",
+      " First line: number of focal solutions (number of input fault surfaces) ",
+      " Each of the following lines (three numbers separate with spaces): ",
+      "   Direction of the fault dip (degrees from north measured clockwise),",
+      "   Amount of dip (downward degrees from the horizontal surface),",
+      "   RAKE (degrees) of displacement direction of the hanging block, defined by setting",
+      "           right-hand on fault plane, fingers down-dip, thumb parallels strike.",
+      "       RAKE is anticlockwise angle from thumb; ",
+      "           rake of normal faults ranges from -180 for RIGHT-LATERAL slip,",
+      "                   to -0 for LEFT-LATERAL slip;",
+      "           rake of reverse faults ranges from 0 for LEFT-LATERAL slip,",
+      "                   to 180 for RIGHT-LATERAL slip.",
+      nullptr,
+      " Output file in the notation of PELTAR (ASCII file) (also see Help file on PELTAR).",
+      "  First line: number of fault surfaces",
+      "  Each of the following lines (four numbers separate with spaces): ",
+      "    FAULT DIP AMOUNT, FAULT DIP DIRECTION, SLIP AXIS PLUNGE, SLIP AXIS TREND",
+      "      normal faults - positive PLUNGE angle (0 to 90)",
+      "      reverse faults - negative PLUNGE angle (-0 to -90)",
+      nullptr,
+  };
+  static_assert(std::size(kPage) == 22);
+  for (const char* text : kPage) {
+    if (text == nullptr) {
+      textrec::SlotTable::print(window, {});
+    } else {
+      textrec::SlotTable::print(window, {{text, Separator::LineEnd}});
+    }
+  }
+}
+
+}  // namespace orvanta::convert

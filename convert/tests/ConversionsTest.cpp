@@ -1,0 +1,361 @@
+#include "convert/Conversions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ConversionTestSupport.h"
+#include "testsupport/TempFolder.h"
+#include "textrec/RuntimeError.h"
+
+namespace orvanta::convert {
+namespace {
+
+using testsupport::TempFolder;
+
+// Slot #2 on "in.txt" holding the given bytes, slot #3 on "out.txt".
+class Conversion : public testing::Test {
+ protected:
+  void open(std::string_view input) {
+    folder_.write("in.txt", input);
+    slots_.openInput(kInputSlot, folder_.pathOf("in.txt"));
+    slots_.openOutput(kOutputSlot, folder_.pathOf("out.txt"));
+  }
+  void usgs(std::string_view input) {
+    open(input);
+    usgsToFaultSlip(slots_, window_, kFiles, progress_);
+  }
+  void faultSlip(std::string_view input) {
+    open(input);
+    faultSlipToPseudoFocal(slots_, window_, kFiles, progress_);
+  }
+  // The kind of the failure of `run`, which must fail.
+  template <typename Run>
+  ErrorKind failure(Run run) {
+    try {
+      run();
+    } catch (const RuntimeError& error) {
+      return error.kind();
+    }
+    ADD_FAILURE() << "the run did not fail";
+    return ErrorKind::InternalError;
+  }
+  std::string output() {
+    slots_.closeAll();
+    return folder_.read("out.txt");
+  }
+
+  static constexpr RunFiles kFiles{"in.txt", "out.txt"};
+  TempFolder folder_;
+  textrec::SlotTable slots_;
+  RecordingWindow window_;
+  RunProgress progress_;
+};
+
+using Lines = std::vector<std::string>;
+
+// ---- USGS focal solutions to fault-slip records -----------------------------
+
+struct UsgsRecordCase {
+  const char* name;
+  const char* record;  // DD D R as the input file holds them
+  std::vector<std::string_view> written;  // D DD P T
+};
+void PrintTo(const UsgsRecordCase& c, std::ostream* os) { *os << c.name; }
+
+class UsgsRecord : public Conversion, public testing::WithParamInterface<UsgsRecordCase> {};
+
+TEST_P(UsgsRecord, WritesItsFaultSlipLine) {
+  const UsgsRecordCase& c = GetParam();
+  usgs(std::string("1\r\n") + c.record + "\r\n");
+  EXPECT_EQ(output(), " 1 \r\n" + zoneLine(c.written));
+  EXPECT_EQ(window_.lines, (Lines{" 1 Done!", ""}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UsgsRecord,
+    testing::Values(
+        UsgsRecordCase{"NormalLeftOblique", "30 60 -30", {"60", "30", "26", "316"}},
+        UsgsRecordCase{"ReverseRightOblique", "30 60 150", {"60", "30", "-26", "136"}},
+        UsgsRecordCase{"ReverseGentle", "200 20 45", {"20", "200", "-14", "67"}},
+        UsgsRecordCase{"ReverseSteep", "350 80 120", {"80", "350", "-59", "97"}},
+        UsgsRecordCase{"PureNormal", "45 60 -90", {"60", "45", "60", "45"}},
+        UsgsRecordCase{"PureReverse", "45 60 90", {"60", "45", "-60", "225"}},
+        UsgsRecordCase{"TrendAbove360Corrected", "350 45 45", {"45", "350", "-30", "225"}},
+        UsgsRecordCase{"TrendBelow0Corrected", "10 45 -45", {"45", "10", "30", "315"}},
+        UsgsRecordCase{"TrendJustBelow360Written360", "1 1 -89", {"1", "1", "1", "360"}},
+        UsgsRecordCase{"TrendJustAbove0Written0", "2 49 -89", {"49", "2", "49", "0"}},
+        UsgsRecordCase{"Dip90AndRake0", "45 90 0", {"89", "45", "-1", "315"}},
+        UsgsRecordCase{"DipDirection90", "90 45 -90", {"45", "89", "45", "89"}},
+        UsgsRecordCase{"AllZero", "0 0 0", {"1", "1", "0", "270"}},
+        UsgsRecordCase{"DipDirection180Rake-180", "180 45 -180", {"45", "181", "0", "271"}},
+        UsgsRecordCase{"DipDirection270Rake180", "270 30 180", {"30", "269", "0", "359"}},
+        UsgsRecordCase{"DipDirection360", "360 45 -90", {"45", "359", "45", "359"}},
+        UsgsRecordCase{"NearSpecialValuesPassAsRead", "90.5 0.5 -30", {"0.5", "90.5", "0", "30"}},
+        UsgsRecordCase{"NumbersWrittenInPrintForm", "045.50 +60 -30", {"60", "45.5", "26", "332"}},
+        // Empty fields count as 0 and are moved off to 1 like a 0.
+        UsgsRecordCase{"EmptyFieldsWrittenAs1", ",,", {"1", "1", "0", "270"}},
+        UsgsRecordCase{"EmptyRakeTakenAs1", "45,90,", {"89", "45", "-1", "315"}}));
+
+TEST_F(Conversion, UsgsColumnsOfAFaultSlipLine) {
+  usgs("1\r\n30 60 -30\r\n");
+  const std::string out = output();
+  const std::string line = out.substr(out.find("\r\n") + 2);
+  // Zones start at 0, 14, 28 and 42; each number after its sign position.
+  EXPECT_EQ(line.size(), 49u);
+  EXPECT_EQ(line.substr(1, 2), "60");
+  EXPECT_EQ(line.substr(15, 2), "30");
+  EXPECT_EQ(line.substr(29, 2), "26");
+  EXPECT_EQ(line.substr(43, 3), "316");
+  EXPECT_EQ(line.find_first_not_of(' ', 3), 15u);
+}
+
+struct UsgsRunCase {
+  const char* name;
+  const char* input;
+  std::string output;
+  Lines window;
+};
+void PrintTo(const UsgsRunCase& c, std::ostream* os) { *os << c.name; }
+
+class UsgsRun : public Conversion, public testing::WithParamInterface<UsgsRunCase> {};
+
+TEST_P(UsgsRun, CountsAndNumbersTheRecords) {
+  const UsgsRunCase& c = GetParam();
+  usgs(c.input);
+  EXPECT_EQ(output(), c.output);
+  EXPECT_EQ(window_.lines, c.window);
+  EXPECT_FALSE(slots_.isOpen(kInputSlot));
+  EXPECT_FALSE(slots_.isOpen(kOutputSlot));
+}
+
+const std::string kTwoRecords = zoneLine({"60", "30", "26", "316"}) + zoneLine({"20", "200", "-14", "67"});
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UsgsRun,
+    testing::Values(
+        UsgsRunCase{"CountZero", "0\r\n30 60 -30\r\n", " 0 \r\n", {"Done!", ""}},
+        UsgsRunCase{"CountNegative", "-3\r\n", "-3 \r\n", {"Done!", ""}},
+        UsgsRunCase{"CountEmpty", "\r\n30 60 -30\r\n", "\r\n", {"Done!", ""}},
+        // Records are converted while fewer than the count have been read.
+        UsgsRunCase{"CountFractional", "1.5\r\n30 60 -30\r\n200 20 45\r\n",
+                    " 1.5 \r\n" + kTwoRecords, {" 1  2 Done!", ""}},
+        UsgsRunCase{"CountOnTheRecordLine", "2 30 60 -30 200,20,45", " 2 \r\n" + kTwoRecords,
+                    {" 1  2 Done!", ""}},
+        UsgsRunCase{"ThreeRecords", "3\r\n30 60 -30\r\n200 20 45\r\n30 60 -30\r\n",
+                    " 3 \r\n" + kTwoRecords + zoneLine({"60", "30", "26", "316"}),
+                    {" 1  2  3 Done!", ""}}));
+
+TEST_F(Conversion, UsgsCountOf2Point5ConvertsThreeRecords) {
+  usgs("2.5\r\n30 60 -30\r\n200 20 45\r\n30 60 -30\r\n45 60 90\r\n");
+  EXPECT_EQ(output(), " 2.5 \r\n" + kTwoRecords + zoneLine({"60", "30", "26", "316"}));
+  EXPECT_EQ(window_.lines, (Lines{" 1  2  3 Done!", ""}));
+}
+
+TEST_F(Conversion, UsgsFailuresKeepWhatWasWritten) {
+  // Input that ends inside record 3: no number for it, two lines written.
+  EXPECT_EQ(failure([&] { usgs("3\r\n30 60 -30\r\n200 20 45\r\n10 20\r\n"); }),
+            ErrorKind::InputPastEndOfFile);
+  EXPECT_EQ(window_.lines, (Lines{" 1  2 "}));
+  EXPECT_EQ(progress_.record, 3u);
+  EXPECT_EQ(progress_.recordsWritten, 2u);
+  EXPECT_EQ(output(), " 3 \r\n" + kTwoRecords);
+}
+
+TEST_F(Conversion, UsgsTextFieldFailsAfterItsRecordNumber) {
+  EXPECT_EQ(failure([&] { usgs("2\r\n30 60 -30\r\n200 steep 45\r\n"); }), ErrorKind::TypeMismatch);
+  EXPECT_EQ(window_.lines, (Lines{" 1  2 "}));
+  EXPECT_EQ(progress_.recordsWritten, 1u);
+  EXPECT_EQ(output(), " 2 \r\n" + zoneLine({"60", "30", "26", "316"}));
+}
+
+TEST_F(Conversion, UsgsTextCountIsWrittenThenFails) {
+  EXPECT_EQ(failure([&] { usgs("many\r\n30 60 -30\r\n"); }), ErrorKind::TypeMismatch);
+  EXPECT_TRUE(progress_.firstLineWritten);
+  EXPECT_EQ(output(), "many\r\n");
+}
+
+TEST_F(Conversion, UsgsWithoutSlotsFailsBeforeWriting) {
+  EXPECT_EQ(failure([&] { usgsToFaultSlip(slots_, window_, kFiles, progress_); }),
+            ErrorKind::BadFileNameOrNumber);
+  EXPECT_EQ(window_.lines, (Lines{""}));
+  folder_.write("in.txt", "1\r\n30 60 -30\r\n");
+  slots_.openInput(kInputSlot, folder_.pathOf("in.txt"));
+  EXPECT_EQ(failure([&] { usgsToFaultSlip(slots_, window_, kFiles, progress_); }),
+            ErrorKind::BadFileNameOrNumber);
+  EXPECT_FALSE(progress_.firstLineWritten);
+}
+
+// ---- Fault-slip records to pseudo focal-plane solutions --------------------
+
+struct SlipRecordCase {
+  const char* name;
+  const char* record;  // D DD P T as the input file holds them
+  std::vector<std::string_view> echo;
+  std::vector<std::string_view> auxiliary;
+};
+void PrintTo(const SlipRecordCase& c, std::ostream* os) { *os << c.name; }
+
+class SlipRecord : public Conversion, public testing::WithParamInterface<SlipRecordCase> {};
+
+TEST_P(SlipRecord, WritesEchoAndAuxiliaryLines) {
+  const SlipRecordCase& c = GetParam();
+  faultSlip(std::string("1\r\n") + c.record + "\r\n");
+  EXPECT_EQ(output(), " 2 \r\n" + zoneLine(c.echo) + zoneLine(c.auxiliary));
+  EXPECT_EQ(window_.lines,
+            (Lines{"", "", "A new file out.txt of psaudo focal solutions is ready for PELTAR.", ""}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SlipRecord,
+    testing::Values(
+        SlipRecordCase{"Normal", "45 90 45 90", {"45", "90", "45", "90"}, {"45", "270", "45", "270"}},
+        SlipRecordCase{"Reverse", "45 90 -45 270", {"45", "90", "-45", "270"}, {"45", "270", "-45", "90"}},
+        SlipRecordCase{"NegativeCorrectedBy360", "60 120 30 150", {"60", "120", "30", "150"},
+                       {"60", "330", "30", "300"}},
+        SlipRecordCase{"ReverseOblique", "30 300 -20 10", {"30", "300", "-20", "10"},
+                       {"70", "10", "-60", "300"}},
+        SlipRecordCase{"PlungeZeroGoesWithNegative", "80 10 0 100", {"80", "10", "0", "100"},
+                       {"90", "100", "-10", "10"}},
+        SlipRecordCase{"VerticalFaultPositivePlunge", "90 200 40 10", {"90", "200", "40", "10"},
+                       {"50", "190", "0", "20"}},
+        SlipRecordCase{"LineOfTheFirstConversion", "60 30 26 316", {"60", "30", "26", "316"},
+                       {"64", "136", "30", "210"}},
+        SlipRecordCase{"360NotFolded", "60 0 0 360", {"60", "0", "0", "360"}, {"90", "360", "-30", "0"}},
+        SlipRecordCase{"EchoedInPrintForm", "045.50 +90 -0 1E2", {"45.5", "90", "0", "100"},
+                       {"90", "100", "-44.5", "90"}},
+        // Taken over unchanged, an empty trend or dip direction stays empty.
+        SlipRecordCase{"EmptyTakenOverStaysEmpty", "60,,0,", {"60", "", "0", ""}, {"90", "", "-30", ""}},
+        SlipRecordCase{"EmptyComputedCountsAs0", "60,,30,", {"60", "", "30", ""}, {"60", "180", "30", "180"}},
+        SlipRecordCase{"EmptyPlungeAndDip", ",90,,270", {"", "90", "", "270"}, {"90", "270", "-90", "90"}}));
+
+struct SlipRunCase {
+  const char* name;
+  const char* input;
+  std::string output;
+};
+void PrintTo(const SlipRunCase& c, std::ostream* os) { *os << c.name; }
+
+class SlipRun : public Conversion, public testing::WithParamInterface<SlipRunCase> {};
+
+TEST_P(SlipRun, WritesTwiceTheCount) {
+  const SlipRunCase& c = GetParam();
+  faultSlip(c.input);
+  EXPECT_EQ(output(), c.output);
+  EXPECT_FALSE(slots_.isOpen(kInputSlot));
+  EXPECT_FALSE(slots_.isOpen(kOutputSlot));
+}
+
+const std::string kNormalPair = zoneLine({"45", "90", "45", "90"}) + zoneLine({"45", "270", "45", "270"});
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SlipRun,
+    testing::Values(SlipRunCase{"CountZero", "0\r\n45 90 45 90\r\n", " 0 \r\n"},
+                    SlipRunCase{"CountEmpty", "\r\n45 90 45 90\r\n", " 0 \r\n"},
+                    SlipRunCase{"CountBelowOne", "0.9\r\n45 90 45 90\r\n", " 1.8 \r\n"},
+                    // The bound is the whole part: 2.5 converts two records.
+                    SlipRunCase{"CountFractional", "2.5\r\n45 90 45 90\r\n45 90 45 90\r\n45 90 45 90\r\n",
+                                " 5 \r\n" + kNormalPair + kNormalPair}));
+
+TEST_F(Conversion, SlipCountAbove2000IsConvertedInFull) {
+  // No table limits the run: record 2001 and beyond are converted too.
+  std::string input = "2500\r\n";
+  for (int i = 0; i < 2500; ++i) input += "45 90 45 90\r\n";
+  faultSlip(input);
+  const std::string out = output();
+  EXPECT_EQ(out.substr(0, 7), " 5000 \r");
+  EXPECT_EQ(out.size(), std::string(" 5000 \r\n").size() + 2500 * kNormalPair.size());
+  EXPECT_EQ(out.substr(out.size() - kNormalPair.size()), kNormalPair);
+}
+
+TEST_F(Conversion, SlipTextFieldFailsAfterTheEchoLine) {
+  EXPECT_EQ(failure([&] { faultSlip("2\r\n45 90 45 90\r\n60 30 steep 316\r\n"); }), ErrorKind::TypeMismatch);
+  EXPECT_EQ(progress_.record, 2u);
+  EXPECT_EQ(progress_.recordsWritten, 3u);
+  // The echo line is written, the text as it stands; no auxiliary line.
+  EXPECT_EQ(output(), " 4 \r\n" + kNormalPair + " 60" + std::string(11, ' ') + " 30" + std::string(11, ' ') +
+                          "steep" + std::string(9, ' ') + " 316 \r\n");
+}
+
+TEST_F(Conversion, SlipFailuresKeepWhatWasWritten) {
+  EXPECT_EQ(failure([&] { faultSlip("3\r\n45 90 45 90\r\n60 30 26\r\n"); }), ErrorKind::InputPastEndOfFile);
+  EXPECT_EQ(progress_.recordsWritten, 2u);
+  EXPECT_EQ(output(), " 6 \r\n" + kNormalPair);
+}
+
+TEST_F(Conversion, SlipWithoutInputPrintsTheEmptyLineFirst) {
+  EXPECT_EQ(failure([&] { faultSlipToPseudoFocal(slots_, window_, kFiles, progress_); }),
+            ErrorKind::BadFileNameOrNumber);
+  EXPECT_EQ(window_.lines, (Lines{"", ""}));
+}
+
+TEST_F(Conversion, SlipTextCountFailsBeforeWriting) {
+  EXPECT_EQ(failure([&] { faultSlip("many\r\n"); }), ErrorKind::TypeMismatch);
+  EXPECT_FALSE(progress_.firstLineWritten);
+  EXPECT_EQ(output(), "");
+}
+
+// ---- The file round trip ----------------------------------------------------
+
+TEST(RoundTrip, UsgsToFaultSlipToPseudoFocal) {
+  const TempFolder folder;
+  const auto fixture = [](const char* name) {
+    std::FILE* f = std::fopen((std::string(CONVERT_TEST_DATA) + "/" + name).c_str(), "rb");
+    if (f == nullptr) throw std::runtime_error(std::string("no fixture ") + name);
+    std::string bytes;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, got);
+    std::fclose(f);
+    return bytes;
+  };
+  textrec::SlotTable slots;
+  RecordingWindow window;
+  RunProgress progress;
+
+  folder.write("usgs.txt", fixture("usgs_focal.txt"));
+  slots.openInput(kInputSlot, folder.pathOf("usgs.txt"));
+  slots.openOutput(kOutputSlot, folder.pathOf("slip.txt"));
+  usgsToFaultSlip(slots, window, {"usgs.txt", "slip.txt"}, progress);
+  EXPECT_EQ(folder.read("slip.txt"), fixture("fault_slip.txt"));
+
+  slots.openInput(kInputSlot, folder.pathOf("slip.txt"));
+  slots.openOutput(kOutputSlot, folder.pathOf("focal.txt"));
+  faultSlipToPseudoFocal(slots, window, {"slip.txt", "focal.txt"}, progress);
+  EXPECT_EQ(folder.read("focal.txt"), fixture("pseudo_focal.txt"));
+}
+
+// ---- The format help page ---------------------------------------------------
+
+TEST(FormatHelp, TwentyTwoLinesWithTheirBlanks) {
+  // Blank lines are empty; each text has its leading and trailing blanks.
+  struct Line {
+    int number;
+    std::size_t before, after;
+  };
+  const Line lines[] = {{1, 16, 0},  {3, 0, 0},   {4, 1, 1},   {5, 1, 1},   {6, 3, 0},  {7, 3, 0},
+                        {8, 3, 0},   {9, 11, 0},  {10, 7, 1},  {11, 11, 0}, {12, 19, 0}, {13, 11, 0},
+                        {14, 19, 0}, {16, 1, 0},  {17, 2, 0},  {18, 2, 1},  {19, 4, 0}, {20, 6, 0},
+                        {21, 6, 0}};
+  RecordingWindow window;
+  printFormatHelp(window);
+  ASSERT_EQ(window.lines.size(), 23u);  // 22 lines, then the print position
+  for (const int blank : {2, 15, 22}) EXPECT_EQ(window.lines[blank - 1], "") << "line " << blank;
+  for (const Line& line : lines) {
+    const std::string& text = window.lines[line.number - 1];
+    SCOPED_TRACE("line " + std::to_string(line.number) + ": [" + text + "]");
+    ASSERT_GT(text.size(), line.before + line.after);
+    EXPECT_EQ(text.find_first_not_of(' '), line.before);
+    EXPECT_EQ(text.size() - 1 - text.find_last_not_of(' '), line.after);
+  }
+  EXPECT_EQ(window.lines[0], "                Conversion of focal-plane data");
+  EXPECT_EQ(window.lines[11], "                   to -0 for LEFT-LATERAL slip;");
+  EXPECT_EQ(window.lines.back(), "");
+}
+
+}  // namespace
+}  // namespace orvanta::convert
