@@ -288,8 +288,10 @@ TEST_F(Form1Test, FailedRunClosesBothSlotsAndSaysWhatTheOutputHolds) {
   EXPECT_NE(platform_->reportedErrors[0].detail().find("\"usgs.txt\""), std::string::npos);
   EXPECT_NE(platform_->reportedErrors[0].detail().find("record 3"), std::string::npos);
   EXPECT_EQ(canvas(), (Lines{" 1  2  3 "}));
-  ASSERT_EQ(messageTitles(), (Lines{"Conversion stopped"}));
-  EXPECT_NE(platform_->messageBoxes[0].text.find("\"slip.txt\" is incomplete: it holds 2 records"),
+  // One message for the failure: the kind, the record, and what the output
+  // file holds.
+  EXPECT_TRUE(messageTitles().empty());
+  EXPECT_NE(platform_->reportedErrors[0].detail().find("\"slip.txt\" is incomplete: it holds 2 records"),
             std::string::npos);
   EXPECT_EQ(read("slip.txt"), " 3 \r\n" + zoneLine({"60", "30", "26", "316"}) + zoneLine({"20", "200", "-14", "67"}));
 
@@ -298,7 +300,7 @@ TEST_F(Form1Test, FailedRunClosesBothSlotsAndSaysWhatTheOutputHolds) {
   choose("output2", {"focal.txt"});
   choose("run2");
   EXPECT_EQ(reportedKinds().size(), 2u);  // the count said 3
-  EXPECT_NE(platform_->messageBoxes.back().text.find("it holds 4 records"), std::string::npos);
+  EXPECT_NE(platform_->reportedErrors.back().detail().find("it holds 4 records"), std::string::npos);
 }
 
 TEST_F(Form1Test, RunOf5000Records) {

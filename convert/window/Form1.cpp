@@ -166,17 +166,19 @@ void Form1::finishFailedRun() {
   if (!run_) return;
   const Run run = std::move(*run_);
   run_.reset();
-  slots_.closeAll();
-  if (!run.outputOpen) return;
-  std::string text = "The conversion stopped; the input and output files are closed.";
-  text += platform::kLineBreak;
-  text += "The output file " + quotedText(run.outputName) + " is incomplete: ";
-  if (!run.progress.firstLineWritten) {
-    text += "nothing was written to it.";
-  } else {
-    text += "it holds " + recordsText(run.progress.recordsWritten) + " after its first line.";
+  if (run.outputOpen) {
+    std::string text = "The conversion stopped; the input and output files are closed.";
+    text += platform::kLineBreak;
+    text += "The output file " + quotedText(run.outputName) + " is incomplete: ";
+    if (!run.progress.firstLineWritten) {
+      text += "it is empty.";
+    } else {
+      text += "it holds " + recordsText(run.progress.recordsWritten) + " after its first line.";
+    }
+    guard_.addToReport(text);
   }
-  platform_.msgBox(text, platform::kOkOnly, "Conversion stopped");
+  // A write that fails as the slots close is reported after the message.
+  slots_.closeAll();
 }
 
 void Form1::hodir_triggered() {

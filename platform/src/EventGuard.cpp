@@ -76,24 +76,39 @@ void EventGuard::raise(const std::function<void()>& change) {
   if (nestedFailure_) std::rethrow_exception(std::exchange(nestedFailure_, nullptr));
 }
 
+void EventGuard::addToReport(std::string line) {
+  addedLines_ += kLineBreak;
+  addedLines_ += line;
+}
+
 void EventGuard::report(const std::exception_ptr& failure) {
   platform_.reportError(asRuntimeError(failure));
 }
 
 void EventGuard::fail(const std::exception_ptr& failure) {
-  report(failure);
-  if (!restoreInvariants_) return;
+  // The program's invariants come back first, so that the message can say
+  // what the restore step found (and the user sees a program in order).
   // Restoring may fail in turn (the home folder was removed meanwhile);
   // that failure is shown too, and the program still goes on.
-  try {
-    DepthScope scope(depth_);
-    restoreInvariants_();
-  } catch (const RuntimeError&) {
-    report(std::current_exception());
-  } catch (const std::exception&) {
-    report(std::current_exception());
+  addedLines_.clear();
+  std::exception_ptr restoreFailure;
+  if (restoreInvariants_) {
+    try {
+      DepthScope scope(depth_);
+      restoreInvariants_();
+    } catch (const RuntimeError&) {
+      restoreFailure = std::current_exception();
+    } catch (const std::exception&) {
+      restoreFailure = std::current_exception();
+    }
   }
   nestedFailure_ = nullptr;
+  RuntimeError error = asRuntimeError(failure);
+  if (!addedLines_.empty())
+    error = RuntimeError(error.kind(), error.detail() + addedLines_);
+  addedLines_.clear();
+  platform_.reportError(error);
+  if (restoreFailure) report(restoreFailure);
 }
 
 void EventGuard::endEvent() {

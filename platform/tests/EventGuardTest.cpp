@@ -97,6 +97,23 @@ TEST_F(EventGuardTest, EndOfEventRunsAfterEveryOutermostCommand) {
   EXPECT_EQ(steps_, (std::vector<std::string>{"ok", "nested", "end", "restore", "end"}));
 }
 
+TEST_F(EventGuardTest, TheRestoreStepRunsBeforeTheReportAndMayAddToIt) {
+  EventGuard* self = nullptr;
+  std::size_t reportsWhenRestoring = 0;
+  EventGuard guard(platform_, [&] {
+    reportsWhenRestoring = platform_.reportedErrors.size();
+    self->addToReport("The output file \"out.txt\" is incomplete.");
+  });
+  self = &guard;
+  guard.run([&] { fail("record 3"); });
+  EXPECT_EQ(reportsWhenRestoring, 0u) << "restored before the message";
+  guard.run([&] { fail("again"); });
+
+  ASSERT_EQ(platform_.reportedErrors.size(), 2u);
+  EXPECT_EQ(platform_.reportedErrors[0].detail(), "record 3\rThe output file \"out.txt\" is incomplete.");
+  EXPECT_EQ(platform_.reportedErrors[1].detail(), "again\rThe output file \"out.txt\" is incomplete.");
+}
+
 TEST_F(EventGuardTest, AFailingEndOfEventIsReported) {
   EventGuard guard(platform_, {}, [this] { fail("disk full"); });
   guard.run([] {});

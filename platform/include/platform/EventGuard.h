@@ -22,6 +22,7 @@
 
 #include <exception>
 #include <functional>
+#include <string>
 
 #include "platform/Platform.h"
 
@@ -29,8 +30,8 @@ namespace orvanta::platform {
 
 class EventGuard {
  public:
-  // `restoreInvariants` runs after a failure has been reported, e.g. the
-  // launcher changes back to its home directory. `endOfEvent` runs after
+  // `restoreInvariants` runs after a failure, before it is reported, e.g.
+  // the launcher changes back to its home directory. `endOfEvent` runs after
   // every outermost command. A failure of either is reported too.
   EventGuard(Platform& platform, std::function<void()> restoreInvariants,
              std::function<void()> endOfEvent = {});
@@ -48,6 +49,11 @@ class EventGuard {
   // True while a command runs.
   bool running() const noexcept { return depth_ > 0; }
 
+  // Called by the restore step: a line that the failure's message adds
+  // after its detail, e.g. what an output file holds after a failed run, so
+  // the user reads one message for one failure.
+  void addToReport(std::string line);
+
  private:
   // Reports a failure caught at the outermost boundary and restores.
   void fail(const std::exception_ptr& failure);
@@ -59,6 +65,7 @@ class EventGuard {
   std::function<void()> endOfEvent_;
   int depth_ = 0;
   std::exception_ptr nestedFailure_;  // caught in a nested event, not yet passed on
+  std::string addedLines_;            // from the restore step, for the report
 };
 
 }  // namespace orvanta::platform
