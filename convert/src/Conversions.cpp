@@ -29,6 +29,16 @@ double numberOf(const Value& field, const RunFiles& files, std::uint64_t record,
   throw RuntimeError(ErrorKind::TypeMismatch, where + ": " + quotedText(field.text()) + " is not a number");
 }
 
+// A run reads slot #2 and writes slot #3, which the user opens by choosing
+// the files; a slot that is not open is named as the user knows it.
+void requireFile(const textrec::SlotTable& slots, int slot) {
+  if (slots.isOpen(slot)) return;
+  throw RuntimeError(ErrorKind::BadFileNameOrNumber,
+                     slot == kInputSlot
+                         ? "no input file is open (slot #2): choose the input file first"
+                         : "no output file is open (slot #3): choose the output file first");
+}
+
 }  // namespace
 
 void usgsToFaultSlip(textrec::SlotTable& slots, textrec::WindowTarget& window, const RunFiles& files,
@@ -37,7 +47,9 @@ void usgsToFaultSlip(textrec::SlotTable& slots, textrec::WindowTarget& window, c
   std::vector<Value> fields;
   fields.reserve(3);
 
+  requireFile(slots, kInputSlot);
   slots.input(kInputSlot, 1, fields);
+  requireFile(slots, kOutputSlot);
   const std::array<PrintItem, 1> countLine = {{{fields[0], Separator::LineEnd}}};
   slots.print(kOutputSlot, countLine);
   progress.firstLineWritten = true;
@@ -82,8 +94,10 @@ void faultSlipToPseudoFocal(textrec::SlotTable& slots, textrec::WindowTarget& wi
   std::vector<Value> fields;
   fields.reserve(4);
 
+  requireFile(slots, kInputSlot);
   slots.input(kInputSlot, 1, fields);
   const double count = numberOf(fields[0], files, 0, "");
+  requireFile(slots, kOutputSlot);
   slots.print(kOutputSlot, {{2 * count, Separator::LineEnd}});
   progress.firstLineWritten = true;
 

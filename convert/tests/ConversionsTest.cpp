@@ -185,8 +185,13 @@ TEST_F(Conversion, UsgsWithoutSlotsFailsBeforeWriting) {
   EXPECT_EQ(window_.lines, (Lines{""}));
   folder_.write("in.txt", "1\r\n30 60 -30\r\n");
   slots_.openInput(kInputSlot, folder_.pathOf("in.txt"));
-  EXPECT_EQ(failure([&] { usgsToFaultSlip(slots_, window_, kFiles, progress_); }),
-            ErrorKind::BadFileNameOrNumber);
+  std::string detail;
+  try {
+    usgsToFaultSlip(slots_, window_, kFiles, progress_);
+  } catch (const RuntimeError& e) {
+    detail = e.detail();
+  }
+  EXPECT_EQ(detail, "no output file is open (slot #3): choose the output file first");
   EXPECT_FALSE(progress_.firstLineWritten);
 }
 

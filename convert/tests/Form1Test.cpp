@@ -215,6 +215,7 @@ TEST_F(Form1Test, CancelledInputLeavesSlot2Closed) {
   choose("output1", {"slip.txt"});
   choose("run1");
   EXPECT_EQ(reportedKinds(), std::vector{ErrorKind::BadFileNameOrNumber});
+  EXPECT_NE(platform_->reportedErrors[0].detail().find("no input file is open"), std::string::npos);
   EXPECT_EQ(canvas(), (Lines{""}));
   EXPECT_EQ(read("slip.txt"), "");
 }
@@ -262,9 +263,12 @@ TEST_F(Form1Test, UsgsRunNumbersTheRecordsAndSaysDone) {
   EXPECT_EQ(platform_->messageBoxes[0].title, "Finish");
   EXPECT_EQ(platform_->messageBoxes[0].style, platform::kOkOnly);
 
-  // Both slots were closed: a second run fails at its first read.
+  // Both slots were closed: a second run fails at its first read, and the
+  // message says what to do in the user's words.
   choose("run1");
   EXPECT_EQ(reportedKinds(), std::vector{ErrorKind::BadFileNameOrNumber});
+  EXPECT_EQ(platform_->reportedErrors[0].detail(),
+            "no input file is open (slot #2): choose the input file first");
   EXPECT_EQ(canvas(), (Lines{" 1  2  3 Done!", ""}));
   EXPECT_EQ(platform_->messageBoxes.size(), 1u);
 }
