@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -28,8 +29,12 @@ constexpr std::size_t kZoneWidth = 14;
 constexpr std::size_t kFlushSize = 256 * 1024;
 // The input buffer and the longest field it takes. A field longer than
 // that (a file of something else, /dev/zero's kin) fails instead of
-// growing memory without bound.
+// growing memory without bound. The buffer starts as large as the file
+// (most record files are small, and a block taken and touched for every
+// file opened would cost more than reading it) and grows to its full size
+// for a file that grows while open, a pipe, or a long field.
 constexpr std::size_t kInputBufferSize = 256 * 1024;
+constexpr std::size_t kSmallestInputBuffer = 4 * 1024;
 constexpr std::size_t kLongestField = 64 * 1024;
 constexpr std::string_view kLineEnd = "\r\n";
 
@@ -126,10 +131,13 @@ int openRegularFile(int slot, const std::string& path, const fs::path& file, boo
 struct SlotTable::Slot {
   Slot(int number, Mode mode, std::string name, fs::path file, int fd, bool ownsFd)
       : number(number), mode(mode), name(std::move(name)), file(std::move(file)), fd(fd), ownsFd(ownsFd) {
-    if (mode == Mode::Output) {
-      pending.reserve(kFlushSize + 256);
-    } else {
-      buffer = std::make_unique<char[]>(kInputBufferSize);
+    // Output pending grows as lines come, up to the flush size.
+    if (mode == Mode::Input) {
+      capacity = kSmallestInputBuffer;
+      struct stat status {};
+      if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+        capacity = std::clamp(static_cast<std::size_t>(status.st_size) + 1, kSmallestInputBuffer, kInputBufferSize);
+      buffer = std::make_unique_for_overwrite<char[]>(capacity);
     }
   }
   ~Slot() {
@@ -206,8 +214,15 @@ struct SlotTable::Slot {
       end -= begin;
       begin = 0;
     }
+    if (end == capacity && capacity < kInputBufferSize) {
+      const std::size_t larger = std::min(2 * capacity, kInputBufferSize);
+      auto grown = std::make_unique_for_overwrite<char[]>(larger);
+      std::memcpy(grown.get(), buffer.get(), end);
+      buffer = std::move(grown);
+      capacity = larger;
+    }
     while (true) {
-      const ssize_t got = ::read(fd, buffer.get() + end, kInputBufferSize - end);
+      const ssize_t got = ::read(fd, buffer.get() + end, capacity - end);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0)
         throw RuntimeError(ErrorKind::PathFileAccessError,
@@ -242,6 +257,7 @@ struct SlotTable::Slot {
 
   // Open for input: a window on the file and the unread part of it.
   std::unique_ptr<char[]> buffer;
+  std::size_t capacity = 0;
   std::size_t begin = 0;
   std::size_t end = 0;
   bool atEnd = false;

@@ -109,6 +109,49 @@ TEST_F(FileSafety, FieldsAcrossBlockBoundariesReadBackWhole) {
   EXPECT_EQ(failureOf([&] { slots.readField(2); }), ErrorKind::InputPastEndOfFile);
 }
 
+TEST_F(FileSafety, ALongFieldThatComesAfterTheOpenReadsBackWhole) {
+  // The reader takes no more memory at the open than the file holds then;
+  // a field that comes later through a pipe, or is appended to a small
+  // file while it is open, is read whole, not cut at the first block.
+  const std::string longField(50000, 'x');
+  const std::string rest = longField + " 7\r\n";
+  const auto write = [](int fd, const std::string& text) {
+    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  };
+  struct Row {
+    const char* name;
+    std::function<void(SlotTable&)> open;
+  };
+  const std::string path = folder.pathOf("growing.txt");
+  int pipeFds[2] = {-1, -1};
+  const std::vector<Row> rows = {
+      {"a file that grows while open",
+       [&](SlotTable& s) {
+         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+         ASSERT_GE(fd, 0);
+         write(fd, "1 ");
+         s.openInput(2, path);
+         write(fd, rest);
+         ::close(fd);
+       }},
+      {"a pipe",
+       [&](SlotTable& s) {
+         ASSERT_EQ(::pipe(pipeFds), 0);
+         write(pipeFds[1], "1 " + rest);
+         ::close(pipeFds[1]);
+         s.openInputDescriptor(2, "-", pipeFds[0]);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SlotTable slots;
+    row.open(slots);
+    EXPECT_EQ(slots.input(2, 3), (std::vector<Value>{1, longField, 7}));
+    EXPECT_EQ(failureOf([&] { slots.readField(2); }), ErrorKind::InputPastEndOfFile);
+  }
+  ::close(pipeFds[0]);
+}
+
 TEST_F(FileSafety, AnOutputNameThatIsALinkIsNeverFollowed) {
   folder.write("precious.txt", "keep me\r\n");
   fs::create_symlink(folder.path() / "precious.txt", folder.path() / "DIRECT.OUT");
