@@ -263,6 +263,17 @@ struct SlotTable::Slot {
   bool atEnd = false;
 };
 
+namespace {
+
+// A statement with a number that cannot be written fails before any of its
+// items is written: a file or a window never holds half of it.
+void requireWritable(std::span<const PrintItem> items) {
+  for (const PrintItem& item : items)
+    if (item.value.isNumber()) detail::requireFinite(item.value.number());
+}
+
+}  // namespace
+
 std::string render(const Value& value) {
   if (value.isText()) return value.text();
   if (value.isNumber()) return printForm(value.number());
@@ -385,6 +396,7 @@ bool SlotTable::isOpen(int slot) const {
 
 void SlotTable::print(int slot, std::span<const PrintItem> items) {
   Slot& s = openSlot(slot, Mode::Output);
+  requireWritable(items);
   if (items.empty()) {
     s.write(kLineEnd);
     s.column = 0;
@@ -421,6 +433,7 @@ void SlotTable::print(int slot, std::span<const PrintItem> items) {
 }
 
 void SlotTable::print(WindowTarget& window, std::span<const PrintItem> items) {
+  requireWritable(items);
   if (items.empty()) {
     window.endLine();
     return;
