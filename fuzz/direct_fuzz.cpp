@@ -1,0 +1,188 @@
+// Property fuzz target for the calculator: its number reader and its three
+// angle operations.
+//
+// The input is up to five numbers. With the first byte even, they are texts
+// separated by line ends, as the user types them into the fields: each
+// reads as a finite number or fails as a Type mismatch (not a number, the
+// field named) or an Overflow (beyond the doubles), and a number field reads
+// as the grammar says with the blanks around it dropped. With the first
+// byte odd, they are raw doubles of 8 bytes each (only finite values: the
+// operations take finite angles).
+//
+// The first three numbers are V, N and E, the first two also P and T. Every
+// operation either gives finite results in the documented ranges, cut down
+// to their decimals (trend 0 to 360, plunge -90 to 90, angles 0 to 180,
+// multiples of 0.01; the sum 0 to 3, a multiple of 0.001), or fails with a
+// Division by zero or an Overflow, never anything else and never a NaN. The
+// combined operations agree with the single ones, failure for failure.
+// Geometry, for a line of moderate plunge: its angles from plunge and trend
+// have squared cosines summing to about 1 and convert back to about the
+// same plunge and trend.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "direct/Angles.h"
+#include "direct/NumberText.h"
+#include "textrec/RuntimeError.h"
+
+namespace {
+
+using orvanta::ErrorKind;
+using orvanta::RuntimeError;
+using orvanta::fuzz::fail;
+using namespace orvanta::direct;
+
+constexpr std::size_t kNumbers = 5;
+
+// The number in a field's text, or nothing when it is no number.
+std::optional<double> readField(std::string_view text) {
+  std::string_view trimmed = text;
+  while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t')) trimmed.remove_prefix(1);
+  while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t')) trimmed.remove_suffix(1);
+  try {
+    const double value = numberFromText(text, "tk1");
+    if (!std::isfinite(value)) fail("a field read as a number that is not finite", text);
+    if (!orvanta::fuzz::matchesNumberGrammar(trimmed)) fail("a text outside the grammar read as a number", text);
+    return value;
+  } catch (const RuntimeError& e) {
+    const bool number = orvanta::fuzz::matchesNumberGrammar(trimmed);
+    if (e.kind() == ErrorKind::TypeMismatch) {
+      if (number) fail("a number of the grammar is a type mismatch", text);
+      if (e.detail().find("tk1") == std::string::npos) fail("a type mismatch does not name its field", e.what());
+    } else if (e.kind() != ErrorKind::Overflow || !number) {
+      fail("a field failed of another kind", e.what());
+    }
+    return std::nullopt;
+  }
+}
+
+// The outcome of one operation: its results, or the kind it failed with.
+struct Outcome {
+  std::vector<double> results;
+  std::optional<ErrorKind> failure;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome run(const std::function<std::vector<double>()>& operation) {
+  Outcome outcome;
+  try {
+    outcome.results = operation();
+  } catch (const RuntimeError& e) {
+    if (e.kind() != ErrorKind::DivisionByZero && e.kind() != ErrorKind::Overflow)
+      fail("an operation failed of another kind", e.what());
+    outcome.failure = e.kind();
+  }
+  return outcome;
+}
+
+// A result cut down to `scale` (100 or 1000) is a whole number of units, as
+// computed: 360 + T adds the cut T to 360 in doubles, which need not give
+// the double nearest the hundredth, only one within a rounding of it.
+bool isCut(double value, double scale) {
+  return std::fabs(value * scale - std::nearbyint(value * scale)) <= 1e-9 * std::fmax(1, std::fabs(value * scale));
+}
+
+void checkRange(const char* what, double value, double low, double high, bool highIncluded, double scale) {
+  if (!std::isfinite(value)) fail(what, "not finite");
+  if (value < low || value > high || (!highIncluded && value == high)) fail(what, std::to_string(value));
+  if (!isCut(value, scale)) fail(what, "not cut to its decimals: " + std::to_string(value));
+}
+
+void checkTrend(double t) { checkRange("trend out of 0 to 360", t, 0, 360, false, 100); }
+void checkPlunge(double p) { checkRange("plunge out of -90 to 90", p, -90, 90, true, 100); }
+void checkAngle(double a) { checkRange("angle out of 0 to 180", a, 0, 180, true, 100); }
+
+// The smallest difference of two trends, in degrees.
+double trendDifference(double a, double b) {
+  const double d = std::fmod(std::fabs(a - b), 360.0);
+  return d > 180 ? 360 - d : d;
+}
+
+void checkOperations(const double v, const double n, const double e) {
+  const double p = v, t = n;
+
+  const Outcome trend = run([&] { return std::vector{trendFromAngles(n, e)}; });
+  const Outcome plunge = run([&] { return std::vector{plungeFromAngles(v)}; });
+  const Outcome both = run([&] {
+    const PlungeTrend r = plungeTrendFromAngles(v, n, e);
+    return std::vector{r.plunge, r.trend};
+  });
+  if (!trend.failure) checkTrend(trend.results[0]);
+  if (!plunge.failure) checkPlunge(plunge.results[0]);
+  // The trend comes first: its failure is the combined failure.
+  const Outcome expectedBoth = trend.failure   ? trend
+                               : plunge.failure ? plunge
+                                                : Outcome{{plunge.results[0], trend.results[0]}, std::nullopt};
+  if (!(both == expectedBoth)) fail("plunge and trend differ from their single operations", "");
+
+  const Outcome vertical = run([&] { return std::vector{verticalFromPlungeTrend(p, t)}; });
+  const Outcome north = run([&] { return std::vector{northFromPlungeTrend(p, t)}; });
+  const Outcome east = run([&] { return std::vector{eastFromPlungeTrend(p, t)}; });
+  const Outcome angles = run([&] {
+    const DirectionAngles r = anglesFromPlungeTrend(p, t);
+    return std::vector{r.vertical, r.north, r.east};
+  });
+  for (const Outcome* single : {&vertical, &north, &east})
+    if (!single->failure) checkAngle(single->results[0]);
+  const Outcome expectedAngles =
+      vertical.failure ? vertical
+      : north.failure  ? north
+      : east.failure   ? east
+                       : Outcome{{vertical.results[0], north.results[0], east.results[0]}, std::nullopt};
+  if (!(angles == expectedAngles)) fail("the angles differ from their single operations", "");
+
+  const Outcome sum = run([&] { return std::vector{sumOfSquares(v, n, e)}; });
+  if (sum.failure == ErrorKind::DivisionByZero) fail("the sum of squares divided by zero", "");
+  if (!sum.failure) checkRange("sum of squares out of 0 to 3", sum.results[0], 0, 3, true, 1000);
+
+  // A line of moderate plunge and its angles, there and back.
+  if (!angles.failure && std::fabs(p) <= 80 && t >= 0 && t <= 360) {
+    const double tv = angles.results[0], tn = angles.results[1], te = angles.results[2];
+    const Outcome check = run([&] { return std::vector{sumOfSquares(tv, tn, te)}; });
+    if (check.failure || std::fabs(check.results[0] - 1) > 0.01)
+      fail("the angles of a line are no direction", std::to_string(p) + " " + std::to_string(t));
+    const Outcome back = run([&] {
+      const PlungeTrend r = plungeTrendFromAngles(tv, tn, te);
+      return std::vector{r.plunge, r.trend};
+    });
+    if (back.failure) fail("the angles of a line do not convert back", std::to_string(p) + " " + std::to_string(t));
+    if (std::fabs(back.results[0] - p) > 0.03 || trendDifference(back.results[1], t) > 0.2)
+      fail("the angles of a line convert back to another line",
+           std::to_string(p) + " " + std::to_string(t) + " -> " + std::to_string(back.results[0]) + " " +
+               std::to_string(back.results[1]));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  std::vector<double> numbers;
+  if ((data[0] & 1) == 0) {
+    std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+    while (numbers.size() < kNumbers) {
+      const std::size_t end = rest.find('\n');
+      if (const auto number = readField(rest.substr(0, end))) numbers.push_back(*number);
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end + 1);
+    }
+  } else {
+    for (std::size_t at = 1; at + sizeof(double) <= size && numbers.size() < kNumbers; at += sizeof(double)) {
+      double number = 0;
+      std::memcpy(&number, data + at, sizeof number);
+      if (std::isfinite(number)) numbers.push_back(number);
+    }
+  }
+  numbers.resize(kNumbers, 0.0);
+  // Three numbers at a time, so that every one of them is a V, an N and an E.
+  for (std::size_t first = 0; first + 3 <= kNumbers; ++first)
+    checkOperations(numbers[first], numbers[first + 1], numbers[first + 2]);
+  return 0;
+}
