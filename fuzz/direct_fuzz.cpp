@@ -1,23 +1,23 @@
 // Property fuzz target for the calculator: its number reader and its three
 // angle operations.
 //
-// The input is up to five numbers. With the first byte even, they are texts
-// separated by line ends, as the user types them into the fields: each
-// reads as a finite number or fails as a Type mismatch (not a number, the
-// field named) or an Overflow (beyond the doubles), and a number field reads
-// as the grammar says with the blanks around it dropped. With the first
-// byte odd, they are raw doubles of 8 bytes each (only finite values: the
+// The input is three numbers, V, N and E (missing ones are 0); V and N are
+// also the plunge P and the trend T. With the first byte even, they are
+// texts separated by line ends, as the user types them into the fields:
+// each reads as a finite number or fails as a Type mismatch (not a number,
+// the field named) or an Overflow (beyond the doubles), and a number is
+// what the grammar reads with the blanks around it dropped. With the first
+// byte odd, they are raw doubles of 8 bytes each (finite values only: the
 // operations take finite angles).
 //
-// The first three numbers are V, N and E, the first two also P and T. Every
-// operation either gives finite results in the documented ranges, cut down
-// to their decimals (trend 0 to 360, plunge -90 to 90, angles 0 to 180,
-// multiples of 0.01; the sum 0 to 3, a multiple of 0.001), or fails with a
-// Division by zero or an Overflow, never anything else and never a NaN. The
-// combined operations agree with the single ones, failure for failure.
-// Geometry, for a line of moderate plunge: its angles from plunge and trend
-// have squared cosines summing to about 1 and convert back to about the
-// same plunge and trend.
+// Every operation either gives finite results in the documented ranges,
+// cut down to their decimals (trend 0 to 360, plunge -90 to 90, angles 0 to
+// 180, multiples of 0.01; the sum 0 to 3, a multiple of 0.001), or fails
+// with a Division by zero or an Overflow, never anything else and never a
+// NaN. The combined operations agree with the single ones, failure for
+// failure. Geometry, for a line of moderate plunge: its angles from plunge
+// and trend have squared cosines summing to about 1 and convert back to
+// about the same plunge and trend.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -39,7 +39,7 @@ using orvanta::RuntimeError;
 using orvanta::fuzz::fail;
 using namespace orvanta::direct;
 
-constexpr std::size_t kNumbers = 5;
+constexpr std::size_t kNumbers = 3;
 
 // The number in a field's text, or nothing when it is no number.
 std::optional<double> readField(std::string_view text) {
@@ -181,8 +181,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   numbers.resize(kNumbers, 0.0);
-  // Three numbers at a time, so that every one of them is a V, an N and an E.
-  for (std::size_t first = 0; first + 3 <= kNumbers; ++first)
-    checkOperations(numbers[first], numbers[first + 1], numbers[first + 2]);
+  checkOperations(numbers[0], numbers[1], numbers[2]);
   return 0;
 }
