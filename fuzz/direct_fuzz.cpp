@@ -1,14 +1,14 @@
 // Property fuzz target for the calculator: its number reader and its three
 // angle operations.
 //
-// The input is three numbers, V, N and E (missing ones are 0); V and N are
-// also the plunge P and the trend T. With the first byte even, they are
-// texts separated by line ends, as the user types them into the fields:
-// each reads as a finite number or fails as a Type mismatch (not a number,
-// the field named) or an Overflow (beyond the doubles), and a number is
-// what the grammar reads with the blanks around it dropped. With the first
-// byte odd, they are raw doubles of 8 bytes each (finite values only: the
-// operations take finite angles).
+// The input is three numbers, V, N and E (0 for one that is missing or no
+// number); V and N are also the plunge P and the trend T. With the first
+// byte even, they are texts separated by line ends, as the user types them
+// into the fields: each reads as a finite number or fails as a Type
+// mismatch (not a number, the field named) or an Overflow (beyond the
+// doubles), and a number is what the grammar reads with the blanks around
+// it dropped. With the first byte odd, they are raw doubles of 8 bytes each
+// (finite values only: the operations take finite angles).
 //
 // Every operation either gives finite results in the documented ranges,
 // cut down to their decimals (trend 0 to 360, plunge -90 to 90, angles 0 to
@@ -166,10 +166,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   std::vector<double> numbers;
   if ((data[0] & 1) == 0) {
+    // The first three lines are the fields; one that is no number counts
+    // as 0 for the operations.
     std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-    while (numbers.size() < kNumbers) {
+    for (std::size_t field = 0; field < kNumbers; ++field) {
       const std::size_t end = rest.find('\n');
-      if (const auto number = readField(rest.substr(0, end))) numbers.push_back(*number);
+      numbers.push_back(readField(rest.substr(0, end)).value_or(0.0));
       if (end == std::string_view::npos) break;
       rest.remove_prefix(end + 1);
     }

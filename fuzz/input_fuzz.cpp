@@ -17,14 +17,15 @@
 //   is an Overflow and the reader moves past it, the end of the file is
 //   InputPastEndOfFile, a field of 64 KiB or more may be "Out of string
 //   space", which ends the input. Nothing else fails. The first byte 0x7F
-//   puts a field of about 64 KiB in front of the rest (its length from the
-//   second byte), for the longest fields.
+//   with at most 4 more puts a field of about 64 KiB (its length from the
+//   second byte) in front of the rest, for the longest fields.
 // - Printed (bit 7 set): the rest is a script of print statements aimed at
 //   slot #3 (see Script below). While slot #3 is still open, slot #2 opens
 //   the same file for input: the reader sees every line printed so far and
 //   gives the fields of the rendering that the model prints. After both are
 //   closed the file holds exactly that rendering. A statement that fails (a
 //   number that is not finite) writes nothing at all.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -53,7 +54,7 @@ constexpr std::size_t kLongField = 64 * 1024;  // from here a field may be too l
 struct ModelField {
   enum class Kind { Empty, Number, Text, TooLarge } kind = Kind::Empty;
   double number = 0;
-  std::string text;
+  std::string_view text;      // in the file's bytes
   bool mayBeTooLong = false;  // 64 KiB or more: the reader may refuse it
 };
 
@@ -80,7 +81,7 @@ std::vector<ModelField> modelFields(std::string_view file) {
     } else {
       std::size_t j = i;
       while (j < n && !isBlank(file[j]) && file[j] != ',' && !isLineEnd(file[j])) ++j;
-      field.text = std::string(file.substr(i, j - i));
+      field.text = file.substr(i, j - i);
       field.mayBeTooLong = field.text.size() >= kLongField;
       field.kind = ModelField::Kind::Text;
       if (orvanta::fuzz::matchesNumberGrammar(field.text)) {
@@ -118,8 +119,8 @@ std::string describe(const ModelField& field) {
   switch (field.kind) {
     case ModelField::Kind::Empty: return "(empty)";
     case ModelField::Kind::Number: return "number" + printForm(field.number);
-    case ModelField::Kind::Text: return "text \"" + field.text.substr(0, 40) + "\"";
-    case ModelField::Kind::TooLarge: return "too large \"" + field.text.substr(0, 40) + "\"";
+    case ModelField::Kind::Text: return "text \"" + std::string(field.text.substr(0, 40)) + "\"";
+    case ModelField::Kind::TooLarge: return "too large \"" + std::string(field.text.substr(0, 40)) + "\"";
   }
   return {};
 }
@@ -190,10 +191,10 @@ std::size_t readStatements(SlotTable& slots, const std::vector<ModelField>& mode
 
 void inputMode(const ScratchFile& file, std::uint8_t mode, std::string_view bytes) {
   std::string stretched;
-  if (mode == 0x7F && !bytes.empty()) {
+  if (mode == 0x7F && !bytes.empty() && bytes.size() <= 4) {
     // One field of about 64 KiB (from 16 characters below to 15 above) in
-    // front of the rest: long enough to reach the limit, one field only,
-    // so that the run stays fast.
+    // front of at most 3 more bytes: reading it takes as long as thousands
+    // of short inputs, so there are few such inputs to spend runs on.
     stretched.assign(kLongField - 16 + static_cast<std::uint8_t>(bytes[0]) % 32, 'x');
     stretched.append(bytes.substr(1));
     bytes = stretched;
@@ -332,11 +333,16 @@ void printedMode(const ScratchFile& file, std::string_view script) {
   if (file.contents() != expected) fail("the file is not the rendering of the print statements", expected);
 }
 
+// Only the first bytes of an input are used: longer inputs make more of the
+// same fields and statements, not new cases, and slow the run down.
+constexpr std::size_t kLongestInput = 512;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const ScratchFile file("input-fuzz");
   if (size == 0) return 0;
+  size = std::min(size, kLongestInput);
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   if ((data[0] & 0x80) != 0)
     printedMode(file, rest);
