@@ -57,6 +57,13 @@ class ScratchFile {
     return path_;
   }
 
+  // The file's own descriptor, at its first byte: a slot opened on it
+  // reads the file without opening it again.
+  int rewound() const {
+    if (::lseek(fd_, 0, SEEK_SET) != 0) fail("cannot rewind the scratch file", path_);
+    return fd_;
+  }
+
   // What the file holds now, however it was written.
   std::string contents() const {
     std::string bytes;

@@ -201,7 +201,9 @@ void inputMode(const ScratchFile& file, std::uint8_t mode, std::string_view byte
   }
   const std::vector<ModelField> model = modelFields(bytes);
   SlotTable slots;
-  slots.openInput(2, file.write(bytes));
+  // Through the descriptor: opening by name is the printed mode's part.
+  file.write(bytes);
+  slots.openInputDescriptor(2, file.path(), file.rewound());
   const int counts[2] = {mode & 7, (mode >> 3) & 7};
   readStatements(slots, model, counts, (mode & 0x40) != 0);
   // Reading on after the end fails the same way again.
