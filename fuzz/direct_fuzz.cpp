@@ -13,15 +13,23 @@
 // Every operation either gives finite results in the documented ranges,
 // cut down to their decimals (trend 0 to 360, plunge -90 to 90, angles 0 to
 // 180, multiples of 0.01; the sum 0 to 3, a multiple of 0.001), or fails
-// with a Division by zero or an Overflow, never anything else and never a
-// NaN. The combined operations agree with the single ones, failure for
-// failure. Geometry, for a line of moderate plunge: its angles from plunge
-// and trend have squared cosines summing to about 1 and convert back to
-// about the same plunge and trend.
+// with a Division by zero for a line along an axis (the angle within a hair
+// of its axis) or an Overflow for an angle beyond 10^300, never anything
+// else and never a NaN. The combined operations agree with the single
+// ones, failure for failure.
+//
+// Geometry: for angles up to a million degrees each result is its exact
+// value, computed again in long double from the frame (plunge arcsin cV,
+// trend the azimuth of (cN, cE), V arccos(sin P), N arccos(cos P cos T),
+// E arccos(cos P sin T), the sum of the squared cosines), cut down: never
+// rounded up or toward zero. A line of moderate plunge converts to angles
+// whose squared cosines sum to about 1 and which convert back to about the
+// same plunge and trend.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -99,10 +107,84 @@ void checkTrend(double t) { checkRange("trend out of 0 to 360", t, 0, 360, false
 void checkPlunge(double p) { checkRange("plunge out of -90 to 90", p, -90, 90, true, 100); }
 void checkAngle(double a) { checkRange("angle out of 0 to 180", a, 0, 180, true, 100); }
 
+// ---- The same geometry in long double, written from the frame -------------
+//
+// For angles up to a million degrees, every result is the exact value cut
+// DOWN to its decimals: it lies at most one unit below the exact value and
+// never above it (a hair of slack either way for the rounding of doubles; a
+// value that is exactly a whole unit may show the unit below).
+
+const long double kPi = std::acos(-1.0L);
+long double radians(double degrees) { return static_cast<long double>(degrees) * kPi / 180; }
+long double degrees(long double radians) { return radians * 180 / kPi; }
+bool ordinary(std::initializer_list<double> angles) {
+  for (double angle : angles)
+    if (std::fabs(angle) > 1e6) return false;
+  return true;
+}
+
+void checkCutDown(const char* what, double result, long double exact, double unit, long double slack,
+                  bool circular = false) {
+  long double below = exact - result;  // how far the cut went down
+  if (circular) below = std::remainder(below, 360.0L);
+  if (below < -slack || below > unit + slack)
+    fail(what, std::to_string(result) + " for " + std::to_string(static_cast<double>(exact)));
+}
+
+void checkGeometry(double v, double n, double e, const Outcome& plunge, const Outcome& trend,
+                   const Outcome& vertical, const Outcome& north, const Outcome& east, const Outcome& sum) {
+  const double p = v, t = n;
+  const long double cV = std::cos(radians(v)), cN = std::cos(radians(n)), cE = std::cos(radians(e));
+  if (!plunge.failure && ordinary({v}) && cV < 0.9999999L)
+    checkCutDown("plunge is not arcsin cV cut down", plunge.results[0], degrees(std::asin(cV)), 0.01, 1e-6L);
+  // The trend of a line that is nearly vertical rests on cosines too small
+  // to compare.
+  if (!trend.failure && ordinary({n, e}) && std::fabs(cN) + std::fabs(cE) > 1e-6L)
+    checkCutDown("trend is not the azimuth cut down", trend.results[0], degrees(std::atan2(cE, cN)), 0.01, 1e-6L,
+                 true);
+  if (ordinary({p, t})) {
+    const long double sinP = std::sin(radians(p)), cosP = std::cos(radians(p));
+    const long double cosT = std::cos(radians(t)), sinT = std::sin(radians(t));
+    // Near an axis the arc cosine magnifies the rounding of its argument.
+    if (!vertical.failure)
+      checkCutDown("V is not arccos(sin P) cut down", vertical.results[0], degrees(std::acos(sinP)), 0.01, 1e-5L);
+    if (!north.failure)
+      checkCutDown("N is not arccos(cos P cos T) cut down", north.results[0], degrees(std::acos(cosP * cosT)), 0.01,
+                   1e-5L);
+    if (!east.failure)
+      checkCutDown("E is not arccos(cos P sin T) cut down", east.results[0], degrees(std::acos(cosP * sinT)), 0.01,
+                   1e-5L);
+  }
+  if (!sum.failure && ordinary({v, n, e}))
+    checkCutDown("the sum of squares is not cut down", sum.results[0], cV * cV + cN * cN + cE * cE, 0.001, 1e-9L);
+}
+
 // The smallest difference of two trends, in degrees.
 double trendDifference(double a, double b) {
   const double d = std::fmod(std::fabs(a - b), 360.0);
   return d > 180 ? 360 - d : d;
+}
+
+// Whether `angle` lies within a hair (10^-5 degrees) of `target` modulo
+// `period`. A cosine evaluates to exactly 0, 1 or -1 only there; for angles
+// beyond a million degrees the reduction to radians blurs that, so any
+// such angle may.
+bool near(double angle, double target, double period) {
+  return std::fabs(angle) > 1e6 || std::fabs(std::remainder(angle - target, period)) < 1e-5;
+}
+
+// A failure only where it is documented: a division by zero for a line
+// along an axis (`alongAnAxis`), an overflow for an angle too large to be
+// turned into radians.
+void checkFailure(const char* operation, const Outcome& outcome, bool alongAnAxis,
+                  std::initializer_list<double> angles) {
+  if (outcome.failure == ErrorKind::DivisionByZero && !alongAnAxis)
+    fail("a division by zero for a line along no axis", operation);
+  if (outcome.failure == ErrorKind::Overflow) {
+    bool huge = false;
+    for (double angle : angles) huge = huge || std::fabs(angle) > 1e300;
+    if (!huge) fail("an overflow for angles of ordinary size", operation);
+  }
 }
 
 void checkOperations(const double v, const double n, const double e) {
@@ -116,6 +198,8 @@ void checkOperations(const double v, const double n, const double e) {
   });
   if (!trend.failure) checkTrend(trend.results[0]);
   if (!plunge.failure) checkPlunge(plunge.results[0]);
+  checkFailure("trend from angles", trend, near(n, 90, 180), {n, e});
+  checkFailure("plunge from angles", plunge, near(v, 180, 360), {v});
   // The trend comes first: its failure is the combined failure.
   const Outcome expectedBoth = trend.failure   ? trend
                                : plunge.failure ? plunge
@@ -131,6 +215,9 @@ void checkOperations(const double v, const double n, const double e) {
   });
   for (const Outcome* single : {&vertical, &north, &east})
     if (!single->failure) checkAngle(single->results[0]);
+  checkFailure("angle V from plunge and trend", vertical, near(p, 90, 180), {p});
+  checkFailure("angle N from plunge and trend", north, near(p, 0, 180) && near(t, 0, 180), {p, t});
+  checkFailure("angle E from plunge and trend", east, near(p, 0, 180) && near(t, 90, 180), {p, t});
   const Outcome expectedAngles =
       vertical.failure ? vertical
       : north.failure  ? north
@@ -139,8 +226,9 @@ void checkOperations(const double v, const double n, const double e) {
   if (!(angles == expectedAngles)) fail("the angles differ from their single operations", "");
 
   const Outcome sum = run([&] { return std::vector{sumOfSquares(v, n, e)}; });
-  if (sum.failure == ErrorKind::DivisionByZero) fail("the sum of squares divided by zero", "");
+  checkFailure("sum of squares", sum, false, {v, n, e});
   if (!sum.failure) checkRange("sum of squares out of 0 to 3", sum.results[0], 0, 3, true, 1000);
+  checkGeometry(v, n, e, plunge, trend, vertical, north, east, sum);
 
   // A line of moderate plunge and its angles, there and back.
   if (!angles.failure && std::fabs(p) <= 80 && t >= 0 && t <= 360) {

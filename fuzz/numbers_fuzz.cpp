@@ -11,7 +11,8 @@
 // Every finite value prints as at most 15 significant digits, the value
 // rounded to nearest at the 15th digit (an exact tie may go either way; the
 // few doubles that would round past the largest double are cut to it);
-// whole numbers below 10^15 keep all their digits. Both forms follow the
+// whole numbers below 10^15 keep all their digits, and the print form takes
+// an exponent exactly from 10^15 up and below 10^-5. Both forms follow the
 // grammar and read back to the double of those digits, which prints the
 // same again; a value of at most 15 significant digits comes back exactly.
 #include <cerrno>
@@ -155,6 +156,12 @@ void checkFiniteValue(double value) {
                                                 written == neighbour(expected, false));
       if (!tie) fail("print form is not the value rounded to 15 digits", printed);
     }
+    // An exponent for magnitudes that round to 10^15 or more, or below
+    // 10^-5, and for no other.
+    const bool whole = magnitude < 1e15 && magnitude == std::floor(magnitude);
+    const bool exponentForm = !whole && (written.exponent >= 15 || written.exponent < -5);
+    if ((field.find('E') != std::string_view::npos) != exponentForm)
+      fail("print form with an exponent where it needs none, or without one where it does", printed);
   } else if (field != "0") {
     fail("zero not written as 0", printed);
   }
