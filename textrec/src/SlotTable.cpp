@@ -480,17 +480,18 @@ Value SlotTable::readField(int slot) {
 
   // The field: the run up to a blank, a comma, a line end or the end.
   std::size_t length = 0;
+  // A field of kLongestField characters is read, one more fails, wherever
+  // it lies in the file and however much of the file the buffer holds.
   while (true) {
     if (s.begin + length == s.end) {
-      if (length >= kLongestField)
-        throw RuntimeError(ErrorKind::OutOfStringSpace,
-                           s.describe() + ": a field longer than " + std::to_string(kLongestField) +
-                               " characters; this is no record file");
       if (!s.refill()) break;
       continue;
     }
     if (endsField(s.buffer[s.begin + length])) break;
-    ++length;
+    if (++length > kLongestField)
+      throw RuntimeError(ErrorKind::OutOfStringSpace,
+                         s.describe() + ": a field longer than " + std::to_string(kLongestField) +
+                             " characters; this is no record file");
   }
   const std::string_view field(s.buffer.get() + s.begin, length);
   const detail::DecimalScan scan = detail::scanDecimal(field);
