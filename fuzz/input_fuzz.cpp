@@ -15,7 +15,7 @@
 //   nothing). Each statement gives the model's next fields; one that fails
 //   has given `values` the fields before the failing one: a number too large
 //   is an Overflow and the reader moves past it, the end of the file is
-//   InputPastEndOfFile, a field of 64 KiB or more may be "Out of string
+//   InputPastEndOfFile, a field longer than 64 KiB is "Out of string
 //   space", which ends the input. Nothing else fails. The first byte 0x7F
 //   with at most 4 more puts a field of about 64 KiB (its length from the
 //   second byte) in front of the rest, for the longest fields.
@@ -47,7 +47,7 @@ using orvanta::fuzz::fail;
 using orvanta::fuzz::ScratchFile;
 using namespace orvanta::textrec;
 
-constexpr std::size_t kLongField = 64 * 1024;  // from here a field may be too long
+constexpr std::size_t kLongField = 64 * 1024;  // the longest field the reader takes
 
 // ---- The model reader ------------------------------------------------------
 
@@ -55,7 +55,7 @@ struct ModelField {
   enum class Kind { Empty, Number, Text, TooLarge } kind = Kind::Empty;
   double number = 0;
   std::string_view text;      // in the file's bytes
-  bool mayBeTooLong = false;  // 64 KiB or more: the reader may refuse it
+  bool tooLong = false;       // longer than 64 KiB: "Out of string space"
 };
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -82,7 +82,7 @@ std::vector<ModelField> modelFields(std::string_view file) {
       std::size_t j = i;
       while (j < n && !isBlank(file[j]) && file[j] != ',' && !isLineEnd(file[j])) ++j;
       field.text = file.substr(i, j - i);
-      field.mayBeTooLong = field.text.size() >= kLongField;
+      field.tooLong = field.text.size() > kLongField;
       field.kind = ModelField::Kind::Text;
       if (orvanta::fuzz::matchesNumberGrammar(field.text)) {
         try {
@@ -163,8 +163,7 @@ std::size_t readStatements(SlotTable& slots, const std::vector<ModelField>& mode
         ends = true;
         break;
       }
-      if (failure && failure->kind() == ErrorKind::OutOfStringSpace && given == values.size()) {
-        if (!model[at].mayBeTooLong) fail("a field shorter than 64 KiB is out of string space", describe(model[at]));
+      if (model[at].tooLong) {
         expected = ErrorKind::OutOfStringSpace;
         ends = true;
         break;
