@@ -12,9 +12,10 @@
 // - Input (bit 7 clear): the rest is the file. Statements alternate between
 //   two field counts from 0 to 7 (bits 0-2 and 3-5); with bit 6 a statement
 //   with a negative count comes first (an InvalidProcedureCall that reads
-//   nothing). Each statement gives the model's next fields; one that fails
-//   has given `values` the fields before the failing one: a number too large
-//   is an Overflow and the reader moves past it, the end of the file is
+//   nothing) and a field read after the end fails again. Each statement
+//   gives the model's next fields; one that fails has given `values` the
+//   fields before the failing one: a number too large is an Overflow and
+//   the reader moves past it, the end of the file is
 //   InputPastEndOfFile, a field longer than 64 KiB is "Out of string
 //   space", which ends the input. Nothing else fails. The first byte 0x7F
 //   with at most 4 more puts a field of about 64 KiB (its length from the
@@ -204,9 +205,11 @@ void inputMode(const ScratchFile& file, std::uint8_t mode, std::string_view byte
   file.write(bytes);
   slots.openInputDescriptor(2, file.path(), file.rewound());
   const int counts[2] = {mode & 7, (mode >> 3) & 7};
-  readStatements(slots, model, counts, (mode & 0x40) != 0);
-  // Reading on after the end fails the same way again.
-  if (counts[0] != 0 || counts[1] != 0) {
+  const bool failuresFirstAndLast = (mode & 0x40) != 0;
+  readStatements(slots, model, counts, failuresFirstAndLast);
+  // Reading on after the end fails the same way again (only with bit 6:
+  // a failure costs more than the rest of a run).
+  if (failuresFirstAndLast && (counts[0] != 0 || counts[1] != 0)) {
     try {
       slots.readField(2);
       fail("a field after the end", "");
