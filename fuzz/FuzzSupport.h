@@ -5,8 +5,10 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +38,7 @@ class ScratchFile {
     const fs::path folder = fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
                                 ? fs::path("/dev/shm")
                                 : fs::temp_directory_path();
+    removeStale(folder, std::string(target) + "-");
     path_ = (folder / (std::string(target) + "-" + std::to_string(::getpid()) + ".txt")).string();
     fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd_ < 0) fail("cannot create the scratch file", path_);
@@ -78,6 +81,21 @@ class ScratchFile {
   }
 
  private:
+  // Removes the files of processes of the target that are gone without
+  // removing theirs: one that crashed, a fork-mode job its parent stopped.
+  static void removeStale(const std::filesystem::path& folder, const std::string& prefix) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+          name.compare(name.size() - 4, 4, ".txt") != 0)
+        continue;
+      const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+      if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+      if (::kill(static_cast<pid_t>(std::stol(digits)), 0) != 0 && errno == ESRCH) ::unlink(entry.path().c_str());
+    }
+  }
+
   std::string path_;
   int fd_ = -1;
 };
