@@ -10,12 +10,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <limits>
-#include <random>
 #include <string>
 #include <string_view>
 
+#include "FuzzSupport.h"
 #include "textrec/Number.h"
 #include "textrec/RuntimeError.h"
 #include "textrec/SlotTable.h"
@@ -26,33 +25,7 @@ using orvanta::ErrorKind;
 using orvanta::RuntimeError;
 using namespace orvanta::textrec;
 
-void fail(const char* what, const std::string& detail) {
-  std::fprintf(stderr, "property broken: %s: %s\n", what, detail.c_str());
-  std::abort();
-}
-
-// The file that each input is written to, one per process, removed at exit.
-class InputFile {
- public:
-  InputFile() {
-    std::random_device random;
-    path_ = (std::filesystem::temp_directory_path() / ("fields-fuzz-" + std::to_string(random()) + ".txt"))
-                .string();
-  }
-  ~InputFile() {
-    std::error_code ec;
-    std::filesystem::remove(path_, ec);
-  }
-  const std::string& write(const std::uint8_t* data, std::size_t size) const {
-    std::FILE* f = std::fopen(path_.c_str(), "wb");
-    if (f == nullptr || std::fwrite(data, 1, size, f) != size) fail("cannot write the input file", path_);
-    std::fclose(f);
-    return path_;
-  }
-
- private:
-  std::string path_;
-};
+using orvanta::fuzz::fail;
 
 // The significant digits of the shortest form that reads back as `value`.
 std::size_t shortestDigits(double value) {
@@ -88,9 +61,9 @@ void checkText(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const InputFile file;
+  static const orvanta::fuzz::ScratchFile file("fields-fuzz");
   SlotTable slots;
-  slots.openInput(2, file.write(data, size));
+  slots.openInput(2, file.write(std::string_view(reinterpret_cast<const char*>(data), size)));
   // Every field takes at least one character, so the end comes after at
   // most one field per byte.
   for (std::size_t fields = 0;; ++fields) {
@@ -101,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const RuntimeError& e) {
       if (e.kind() == ErrorKind::InputPastEndOfFile) break;
       if (e.kind() == ErrorKind::Overflow) continue;  // a number field too large
+      if (e.kind() == ErrorKind::OutOfStringSpace) break;  // a field of 64 KiB or more ends the input
       fail("unexpected failure", e.what());
     }
     // Outside the reader's failures: a form that does not read back must

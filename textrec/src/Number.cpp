@@ -85,13 +85,6 @@ DecimalScan scanDecimal(std::string_view text) {
   return {DecimalStatus::Number, value};
 }
 
-}  // namespace detail
-
-namespace {
-
-constexpr int kSignificantDigits = 15;
-constexpr double kWholeLimit = 1e15;  // whole numbers below it keep all digits
-
 // The finite check that both forms share: the arithmetic of the programs
 // fails before it yields an infinity or a NaN, so none should reach a file
 // or a field; if one does, it is reported rather than written.
@@ -100,6 +93,13 @@ void requireFinite(double value) {
     throw RuntimeError(ErrorKind::InvalidProcedureCall, "a result that is not a number");
   if (std::isinf(value)) throw RuntimeError(ErrorKind::Overflow, "a result too large for a number");
 }
+
+}  // namespace detail
+
+namespace {
+
+constexpr int kSignificantDigits = 15;
+constexpr double kWholeLimit = 1e15;  // whole numbers below it keep all digits
 
 // A nonzero finite magnitude rounded to 15 significant digits: the digits
 // without trailing zeros and the decimal exponent of the first one.
@@ -186,7 +186,7 @@ std::optional<double> parseDecimal(std::string_view text) {
 }
 
 void detail::appendPrintForm(std::string& out, double value) {
-  requireFinite(value);
+  detail::requireFinite(value);
   out += value < 0 ? '-' : ' ';
   const double magnitude = std::fabs(value);
   if (isSmallWhole(magnitude)) {
@@ -208,7 +208,7 @@ std::string printForm(double value) {
 }
 
 std::string plainForm(double value) {
-  requireFinite(value);
+  detail::requireFinite(value);
   std::string out;
   if (value < 0) out += '-';
   const double magnitude = std::fabs(value);

@@ -26,4 +26,8 @@ DecimalScan scanDecimal(std::string_view text);
 // Appends printForm(value) to `out`; throws as printForm does.
 void appendPrintForm(std::string& out, double value);
 
+// Throws as printForm does for a value that cannot be written (an infinity
+// or a NaN), so that a print statement can fail before it writes anything.
+void requireFinite(double value);
+
 }  // namespace orvanta::textrec::detail

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -28,8 +29,12 @@ constexpr std::size_t kZoneWidth = 14;
 constexpr std::size_t kFlushSize = 256 * 1024;
 // The input buffer and the longest field it takes. A field longer than
 // that (a file of something else, /dev/zero's kin) fails instead of
-// growing memory without bound.
+// growing memory without bound. The buffer starts as large as the file
+// (most record files are small, and a block taken and touched for every
+// file opened would cost more than reading it) and grows to its full size
+// for a file that grows while open, a pipe, or a long field.
 constexpr std::size_t kInputBufferSize = 256 * 1024;
+constexpr std::size_t kSmallestInputBuffer = 4 * 1024;
 constexpr std::size_t kLongestField = 64 * 1024;
 constexpr std::string_view kLineEnd = "\r\n";
 
@@ -126,10 +131,13 @@ int openRegularFile(int slot, const std::string& path, const fs::path& file, boo
 struct SlotTable::Slot {
   Slot(int number, Mode mode, std::string name, fs::path file, int fd, bool ownsFd)
       : number(number), mode(mode), name(std::move(name)), file(std::move(file)), fd(fd), ownsFd(ownsFd) {
-    if (mode == Mode::Output) {
-      pending.reserve(kFlushSize + 256);
-    } else {
-      buffer = std::make_unique<char[]>(kInputBufferSize);
+    // Output pending grows as lines come, up to the flush size.
+    if (mode == Mode::Input) {
+      capacity = kSmallestInputBuffer;
+      struct stat status {};
+      if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+        capacity = std::clamp(static_cast<std::size_t>(status.st_size) + 1, kSmallestInputBuffer, kInputBufferSize);
+      buffer = std::make_unique_for_overwrite<char[]>(capacity);
     }
   }
   ~Slot() {
@@ -206,8 +214,15 @@ struct SlotTable::Slot {
       end -= begin;
       begin = 0;
     }
+    if (end == capacity && capacity < kInputBufferSize) {
+      const std::size_t larger = std::min(2 * capacity, kInputBufferSize);
+      auto grown = std::make_unique_for_overwrite<char[]>(larger);
+      std::memcpy(grown.get(), buffer.get(), end);
+      buffer = std::move(grown);
+      capacity = larger;
+    }
     while (true) {
-      const ssize_t got = ::read(fd, buffer.get() + end, kInputBufferSize - end);
+      const ssize_t got = ::read(fd, buffer.get() + end, capacity - end);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0)
         throw RuntimeError(ErrorKind::PathFileAccessError,
@@ -242,10 +257,22 @@ struct SlotTable::Slot {
 
   // Open for input: a window on the file and the unread part of it.
   std::unique_ptr<char[]> buffer;
+  std::size_t capacity = 0;
   std::size_t begin = 0;
   std::size_t end = 0;
   bool atEnd = false;
 };
+
+namespace {
+
+// A statement with a number that cannot be written fails before any of its
+// items is written: a file or a window never holds half of it.
+void requireWritable(std::span<const PrintItem> items) {
+  for (const PrintItem& item : items)
+    if (item.value.isNumber()) detail::requireFinite(item.value.number());
+}
+
+}  // namespace
 
 std::string render(const Value& value) {
   if (value.isText()) return value.text();
@@ -369,6 +396,7 @@ bool SlotTable::isOpen(int slot) const {
 
 void SlotTable::print(int slot, std::span<const PrintItem> items) {
   Slot& s = openSlot(slot, Mode::Output);
+  requireWritable(items);
   if (items.empty()) {
     s.write(kLineEnd);
     s.column = 0;
@@ -405,6 +433,7 @@ void SlotTable::print(int slot, std::span<const PrintItem> items) {
 }
 
 void SlotTable::print(WindowTarget& window, std::span<const PrintItem> items) {
+  requireWritable(items);
   if (items.empty()) {
     window.endLine();
     return;
@@ -451,17 +480,18 @@ Value SlotTable::readField(int slot) {
 
   // The field: the run up to a blank, a comma, a line end or the end.
   std::size_t length = 0;
+  // A field of kLongestField characters is read, one more fails, wherever
+  // it lies in the file and however much of the file the buffer holds.
   while (true) {
     if (s.begin + length == s.end) {
-      if (length >= kLongestField)
-        throw RuntimeError(ErrorKind::OutOfStringSpace,
-                           s.describe() + ": a field longer than " + std::to_string(kLongestField) +
-                               " characters; this is no record file");
       if (!s.refill()) break;
       continue;
     }
     if (endsField(s.buffer[s.begin + length])) break;
-    ++length;
+    if (++length > kLongestField)
+      throw RuntimeError(ErrorKind::OutOfStringSpace,
+                         s.describe() + ": a field longer than " + std::to_string(kLongestField) +
+                             " characters; this is no record file");
   }
   const std::string_view field(s.buffer.get() + s.begin, length);
   const detail::DecimalScan scan = detail::scanDecimal(field);

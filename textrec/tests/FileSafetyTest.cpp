@@ -88,6 +88,44 @@ TEST_F(FileSafety, AHugeInputIsReadInBlocksAndALongFieldFails) {
   EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes more at the peak";
 }
 
+TEST_F(FileSafety, AFieldOf64KiBIsReadAndOneCharacterMoreFailsWhereverItLies) {
+  // The limit does not depend on how much of the file the reader holds: a
+  // small file is read in one block, a large one field by field.
+  constexpr std::size_t kLimit = 64 * 1024;
+  struct Row {
+    const char* name;
+    std::size_t before;  // bytes of short fields in front of the long one
+    std::size_t length;
+    bool fits;
+  };
+  const std::vector<Row> rows = {
+      {"64 KiB in a small file", 0, kLimit, true},
+      {"one more in a small file", 0, kLimit + 1, false},
+      {"64 KiB deep in a large file", 300000, kLimit, true},
+      {"one more deep in a large file", 300000, kLimit + 1, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string text;
+    for (std::size_t i = 0; i < row.before / 2; ++i) text += "1,";
+    text += std::string(row.length, 'x') + " 7";
+    const int fd = ::open(folder.pathOf("long.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fd);
+    SlotTable slots;
+    slots.openInput(2, folder.pathOf("long.txt"));
+    std::vector<Value> values;
+    slots.input(2, static_cast<int>(row.before / 2), values);
+    if (row.fits) {
+      EXPECT_EQ(slots.input(2, 2), (std::vector<Value>{std::string(row.length, 'x'), 7}));
+    } else {
+      EXPECT_EQ(failureOf([&] { slots.readField(2); }), ErrorKind::OutOfStringSpace);
+      EXPECT_EQ(failureOf([&] { slots.readField(2); }), ErrorKind::OutOfStringSpace) << "the input ends there";
+    }
+  }
+}
+
 TEST_F(FileSafety, FieldsAcrossBlockBoundariesReadBackWhole) {
   // Enough records that fields, blanks and CR LF pairs fall on every offset
   // of the reader's blocks.
@@ -107,6 +145,49 @@ TEST_F(FileSafety, FieldsAcrossBlockBoundariesReadBackWhole) {
     ASSERT_EQ(record[1], i % 7 == 0 ? Value("x") : Value(i * 0.5)) << "record " << i;
   }
   EXPECT_EQ(failureOf([&] { slots.readField(2); }), ErrorKind::InputPastEndOfFile);
+}
+
+TEST_F(FileSafety, ALongFieldThatComesAfterTheOpenReadsBackWhole) {
+  // The reader takes no more memory at the open than the file holds then;
+  // a field that comes later through a pipe, or is appended to a small
+  // file while it is open, is read whole, not cut at the first block.
+  const std::string longField(50000, 'x');
+  const std::string rest = longField + " 7\r\n";
+  const auto write = [](int fd, const std::string& text) {
+    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  };
+  struct Row {
+    const char* name;
+    std::function<void(SlotTable&)> open;
+  };
+  const std::string path = folder.pathOf("growing.txt");
+  int pipeFds[2] = {-1, -1};
+  const std::vector<Row> rows = {
+      {"a file that grows while open",
+       [&](SlotTable& s) {
+         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+         ASSERT_GE(fd, 0);
+         write(fd, "1 ");
+         s.openInput(2, path);
+         write(fd, rest);
+         ::close(fd);
+       }},
+      {"a pipe",
+       [&](SlotTable& s) {
+         ASSERT_EQ(::pipe(pipeFds), 0);
+         write(pipeFds[1], "1 " + rest);
+         ::close(pipeFds[1]);
+         s.openInputDescriptor(2, "-", pipeFds[0]);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SlotTable slots;
+    row.open(slots);
+    EXPECT_EQ(slots.input(2, 3), (std::vector<Value>{1, longField, 7}));
+    EXPECT_EQ(failureOf([&] { slots.readField(2); }), ErrorKind::InputPastEndOfFile);
+  }
+  ::close(pipeFds[0]);
 }
 
 TEST_F(FileSafety, AnOutputNameThatIsALinkIsNeverFollowed) {

@@ -2,10 +2,12 @@
 // statements aimed at a window.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
+#include "textrec/RuntimeError.h"
 #include "textrec/SlotTable.h"
 
 namespace orvanta::textrec {
@@ -84,6 +86,22 @@ TEST_F(PrintToFile, EveryLineEndsWithCrLfAndNeverBreaksByItself) {
             longText + std::string(5012 - 5000, ' ') + " 1 \r\n 2 \r\n");
 }
 
+TEST_F(PrintToFile, AStatementWithANumberThatCannotBeWrittenWritesNothing) {
+  // The items before the infinity or NaN are not written either, and the
+  // column stays where the statements before left it.
+  const double notWritable[] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  for (const double value : notWritable) {
+    SCOPED_TRACE(value);
+    SlotTable slots;
+    slots.openOutput(3, folder.pathOf("out.txt"));
+    slots.print(3, {{"a", Z}});
+    EXPECT_THROW(slots.print(3, {{"x", Z}, {1, A}, {value, L}}), RuntimeError);
+    slots.print(3, {{"b", L}});
+    slots.close(3);
+    EXPECT_EQ(folder.read("out.txt"), "a" + std::string(13, ' ') + "b\r\n");
+  }
+}
+
 // A window that records what a print statement asks of it.
 class RecordingWindow : public WindowTarget {
  public:
@@ -117,6 +135,9 @@ TEST(PrintToWindow, DrawsItemsAndEndsLines) {
     for (const Statement& s : c.statements) SlotTable::print(window, s);
     EXPECT_EQ(window.calls, c.expected);
   }
+  RecordingWindow window;
+  EXPECT_THROW(SlotTable::print(window, {{"x", A}, {std::numeric_limits<double>::infinity(), L}}), RuntimeError);
+  EXPECT_TRUE(window.calls.empty()) << "half a statement drawn";
 }
 
 }  // namespace
