@@ -31,6 +31,11 @@ constexpr std::size_t kFlushSize = 256 * 1024;
 // growing memory without bound.
 constexpr std::size_t kInputBufferSize = 256 * 1024;
 constexpr std::size_t kLongestField = 64 * 1024;
+// A file that fits in less takes a buffer just above the longest field: a
+// small file is read at once all the same, and a program that opens many
+// small files does not map and unmap a large block for each. The file may
+// grow while open; the buffer still holds any field it can take.
+constexpr std::size_t kSmallInputBuffer = kLongestField + 4 * 1024;
 constexpr std::string_view kLineEnd = "\r\n";
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -126,10 +131,12 @@ int openRegularFile(int slot, const std::string& path, const fs::path& file, boo
 struct SlotTable::Slot {
   Slot(int number, Mode mode, std::string name, fs::path file, int fd, bool ownsFd)
       : number(number), mode(mode), name(std::move(name)), file(std::move(file)), fd(fd), ownsFd(ownsFd) {
-    if (mode == Mode::Output) {
-      pending.reserve(kFlushSize + 256);
-    } else {
-      buffer = std::make_unique<char[]>(kInputBufferSize);
+    if (mode == Mode::Input) {
+      struct stat status {};
+      if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+          status.st_size < static_cast<off_t>(kSmallInputBuffer))
+        capacity = kSmallInputBuffer;
+      buffer = std::make_unique_for_overwrite<char[]>(capacity);
     }
   }
   ~Slot() {
@@ -207,7 +214,7 @@ struct SlotTable::Slot {
       begin = 0;
     }
     while (true) {
-      const ssize_t got = ::read(fd, buffer.get() + end, kInputBufferSize - end);
+      const ssize_t got = ::read(fd, buffer.get() + end, capacity - end);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0)
         throw RuntimeError(ErrorKind::PathFileAccessError,
@@ -241,6 +248,7 @@ struct SlotTable::Slot {
   std::string failure;     // the first failed write, once there was one
 
   // Open for input: a window on the file and the unread part of it.
+  std::size_t capacity = kInputBufferSize;
   std::unique_ptr<char[]> buffer;
   std::size_t begin = 0;
   std::size_t end = 0;
