@@ -3,10 +3,11 @@
 // every run must keep).
 //
 // Besides: the first line is 2N alone; records come in pairs, the echo line
-// (at most four items as read) and the auxiliary line (its dip and plunge
-// always numbers, D' = 90 - |P| from 0 to 90 when P is within -90..90, its
-// dip direction and trend numbers or left empty); a run that finished wrote
-// whole pairs and closed with the name of its output file.
+// (at most four items as read) and the auxiliary line (two to four numbers:
+// its dip direction and trend may be left empty, and where the echo is four
+// numbers it is four numbers in their print zones); a run that finished
+// wrote whole pairs and closed with the name of its output file, a run that
+// failed did not.
 #include <cmath>
 #include <cstdint>
 #include <string>
