@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
+#include <functional>
 
 #include "Canvas.h"
 #include "textrec/RuntimeError.h"
@@ -38,6 +39,18 @@ QFont canvasFont() {
   font.setBold(true);
   return font;
 }
+
+// Runs a step when the scope ends, however it ends.
+class AtScopeExit {
+ public:
+  explicit AtScopeExit(std::function<void()> step) : step_(std::move(step)) {}
+  ~AtScopeExit() { step_(); }
+  AtScopeExit(const AtScopeExit&) = delete;
+  AtScopeExit& operator=(const AtScopeExit&) = delete;
+
+ private:
+  std::function<void()> step_;
+};
 
 std::string recordsText(std::uint64_t count) {
   return std::to_string(count) + (count == 1 ? " record" : " records");
@@ -166,19 +179,28 @@ void Form1::finishFailedRun() {
   if (!run_) return;
   const Run run = std::move(*run_);
   run_.reset();
-  if (run.outputOpen) {
-    std::string text = "The conversion stopped; the input and output files are closed.";
-    text += platform::kLineBreak;
-    text += "The output file " + quotedText(run.outputName) + " is incomplete: ";
-    if (!run.progress.firstLineWritten) {
-      text += "it is empty.";
-    } else {
-      text += "it holds " + recordsText(run.progress.recordsWritten) + " after its first line.";
-    }
-    guard_.addToReport(text);
+  if (!run.outputOpen) {
+    slots_.closeAll();
+    return;
   }
-  // A write that fails as the slots close is reported after the message.
+  // What the output file holds is known once the slots have closed: a
+  // write that fails (a full disk) leaves fewer lines than were printed.
+  // Closing may fail in turn; its failure is reported after this message.
+  const AtScopeExit report([this, &run] { guard_.addToReport(outputReport(run)); });
   slots_.closeAll();
+}
+
+std::string Form1::outputReport(const Run& run) const {
+  std::string text = "The conversion stopped; the input and output files are closed.";
+  text += platform::kLineBreak;
+  text += "The output file " + quotedText(run.outputName) + " is incomplete: ";
+  const std::uint64_t lines = slots_.linesInFile(kOutputSlot);
+  if (lines == 0) {
+    text += "it is empty.";
+  } else {
+    text += "it holds " + recordsText(lines - 1) + " after its first line.";
+  }
+  return text;
 }
 
 void Form1::hodir_triggered() {

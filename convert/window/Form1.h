@@ -86,6 +86,9 @@ class Form1 : public QMainWindow {
   // After a failure: a conversion that was running closes both slots and
   // says what its output file holds.
   void finishFailedRun();
+  // The line of the failure's message that says what the output file of a
+  // failed run holds, once its slot has closed.
+  std::string outputReport(const Run& run) const;
   // The default text of the file prompts: the current directory and "\".
   std::string fileDefault();
 

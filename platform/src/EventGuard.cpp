@@ -103,12 +103,18 @@ void EventGuard::fail(const std::exception_ptr& failure) {
     }
   }
   nestedFailure_ = nullptr;
-  RuntimeError error = asRuntimeError(failure);
+  const RuntimeError original = asRuntimeError(failure);
+  RuntimeError error = original;
   if (!addedLines_.empty())
     error = RuntimeError(error.kind(), error.detail() + addedLines_);
   addedLines_.clear();
   platform_.reportError(error);
-  if (restoreFailure) report(restoreFailure);
+  // The restore step may meet the same failure again (a file that could
+  // not be written fails once more as it closes): one failure, one message.
+  if (restoreFailure) {
+    const RuntimeError again = asRuntimeError(restoreFailure);
+    if (again.kind() != original.kind() || again.detail() != original.detail()) platform_.reportError(again);
+  }
 }
 
 void EventGuard::endEvent() {

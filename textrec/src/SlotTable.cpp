@@ -38,6 +38,12 @@ constexpr std::size_t kSmallestInputBuffer = 4 * 1024;
 constexpr std::size_t kLongestField = 64 * 1024;
 constexpr std::string_view kLineEnd = "\r\n";
 
+std::uint64_t countLineEnds(std::string_view text) {
+  std::uint64_t count = 0;
+  for (std::size_t at = text.find(kLineEnd); at != std::string_view::npos; at = text.find(kLineEnd, at + 2)) ++count;
+  return count;
+}
+
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 bool endsField(char c) { return isBlank(c) || c == ',' || isLineEnd(c); }
@@ -152,7 +158,9 @@ struct SlotTable::Slot {
 
   // Hands the pending output to the file. After the first failed write the
   // slot writes nothing more: every later statement and the close report
-  // that failure again, so no line lands after a gap.
+  // that failure again, so no line lands after a gap. A block the file took
+  // only in part is cut back to its last line end, so that the file holds
+  // whole lines, and lines counts them.
   void writePending() {
     if (!failure.empty()) throw RuntimeError(ErrorKind::PathFileAccessError, failure);
     const char* data = pending.data();
@@ -162,6 +170,12 @@ struct SlotTable::Slot {
       if (written < 0 && errno == EINTR) continue;
       if (written <= 0) {
         const int error = written < 0 ? errno : EIO;
+        const std::string_view taken(pending.data(), pending.size() - left);
+        const std::size_t lastEnd = taken.rfind(kLineEnd);
+        const std::size_t whole = lastEnd == std::string_view::npos ? 0 : lastEnd + kLineEnd.size();
+        if (whole < taken.size() && ownsFd) (void)::ftruncate(fd, static_cast<off_t>(bytes + whole));
+        lines += countLineEnds(taken.substr(0, whole));
+        bytes += whole;
         pending.clear();
         failure = describe() + ": the file could not be written (" + systemMessage(error) +
                   "); nothing after the lines already in it was written";
@@ -170,6 +184,8 @@ struct SlotTable::Slot {
       data += written;
       left -= static_cast<std::size_t>(written);
     }
+    lines += countLineEnds(pending);
+    bytes += pending.size();
     pending.clear();
   }
 
@@ -195,8 +211,10 @@ struct SlotTable::Slot {
         problem = error.detail();
       }
       struct stat status {};
-      if (problem.empty() && ownsFd && ::fstat(closing, &status) == 0 && status.st_nlink == 0)
+      if (problem.empty() && ownsFd && ::fstat(closing, &status) == 0 && status.st_nlink == 0) {
         problem = describe() + ": the file was removed while it was open; the lines written to it are lost";
+        lines = 0;
+      }
     }
     if (ownsFd && ::close(closing) != 0 && problem.empty() && mode == Mode::Output)
       problem = describe() + ": the file could not be written completely (" + systemMessage(errno) + ")";
@@ -254,6 +272,8 @@ struct SlotTable::Slot {
   std::string pending;
   std::size_t column = 0;  // characters written since the last line end
   std::string failure;     // the first failed write, once there was one
+  std::uint64_t lines = 0;  // line ends in the file
+  std::uint64_t bytes = 0;  // bytes in the file
 
   // Open for input: a window on the file and the unread part of it.
   std::unique_ptr<char[]> buffer;
@@ -282,7 +302,8 @@ std::string render(const Value& value) {
 
 SlotTable::SlotTable() : SlotTable([](const std::string& path) { return fs::path(path); }) {}
 
-SlotTable::SlotTable(PathResolver resolve) : resolve_(std::move(resolve)), slots_(kSlotCount) {}
+SlotTable::SlotTable(PathResolver resolve)
+    : resolve_(std::move(resolve)), slots_(kSlotCount), closedLines_(kSlotCount, 0) {}
 
 SlotTable::~SlotTable() {
   // Output reaches its file; a failed write has no one left to report to.
@@ -368,7 +389,15 @@ void SlotTable::close(int slot) {
   auto& s = entry(slot);
   if (!s) return;
   const std::unique_ptr<Slot> closing = std::move(s);
-  closing->finish();
+  Slot& finishing = *closing;
+  const auto keepLines = [&] { closedLines_[static_cast<std::size_t>(slot - 1)] = finishing.lines; };
+  try {
+    finishing.finish();
+  } catch (const RuntimeError&) {
+    keepLines();
+    throw;
+  }
+  keepLines();
 }
 
 void SlotTable::closeAll() {
@@ -381,6 +410,7 @@ void SlotTable::closeAll() {
     } catch (const RuntimeError& error) {
       if (!failure) failure = error;
     }
+    closedLines_[static_cast<std::size_t>(closing->number - 1)] = closing->lines;
   }
   if (failure) throw *failure;
 }
@@ -388,6 +418,12 @@ void SlotTable::closeAll() {
 void SlotTable::flushAll() {
   for (auto& s : slots_)
     if (s && s->mode == Mode::Output && !s->pending.empty()) s->writePending();
+}
+
+std::uint64_t SlotTable::linesInFile(int slot) const {
+  if (slot < 1 || slot > kSlotCount) return 0;
+  const auto index = static_cast<std::size_t>(slot - 1);
+  return slots_[index] ? slots_[index]->lines : closedLines_[index];
 }
 
 bool SlotTable::isOpen(int slot) const {

@@ -6,6 +6,7 @@
 // by commas, blanks and line ends.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -113,6 +114,13 @@ class SlotTable {
 
   bool isOpen(int slot) const;
 
+  // The lines of a slot's output that are in its file: while it is open,
+  // those written out so far; once it has closed, those its file held when
+  // it closed (none when the file had been removed), until it is opened
+  // again. A write that the file took only in part is cut back to its last
+  // line end, so the file holds whole lines.
+  std::uint64_t linesInFile(int slot) const;
+
   // The print statement aimed at a slot open for output, or at a window.
   // No items writes a line end alone. A slot that is closed is a "Bad file
   // name or number" failure, one open for input a "Bad file mode".
@@ -156,6 +164,7 @@ class SlotTable {
 
   PathResolver resolve_;
   std::vector<std::unique_ptr<Slot>> slots_;
+  std::vector<std::uint64_t> closedLines_;  // per slot, at its last close
 };
 
 }  // namespace orvanta::textrec
