@@ -43,27 +43,27 @@ DecimalScan scanDecimal(std::string_view text) {
     ++i;
   }
   const std::size_t mantissaStart = i;
-  std::size_t digits = 0;
   std::size_t pointAt = std::string_view::npos;
-  // The digits as a whole number while they fit (leading zeros aside),
-  // and how many of them follow the point: most fields are short decimals
-  // whose value is that number times an exact power of ten.
+  // The digits as a whole number while they fit, and how many of them
+  // follow the point: most fields are short decimals whose value is that
+  // number times an exact power of ten.
   std::uint64_t whole = 0;
-  int significant = 0;
+  bool lost = false;  // digits beyond what `whole` holds
+  const auto take = [&](char c) {
+    if (whole < 100'000'000'000'000'000)
+      whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+    else
+      lost = true;
+  };
+  while (i < n && isDigit(text[i])) take(text[i++]);
+  std::size_t digits = i - mantissaStart;
   int fractionDigits = 0;
-  for (; i < n; ++i) {
-    const char c = text[i];
-    if (isDigit(c)) {
-      ++digits;
-      if (pointAt != std::string_view::npos) ++fractionDigits;
-      if (whole != 0 || c != '0') {
-        if (++significant <= 19) whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
-      }
-    } else if (c == '.' && pointAt == std::string_view::npos) {
-      pointAt = i - mantissaStart;
-    } else {
-      break;
-    }
+  if (i < n && text[i] == '.') {
+    pointAt = i - mantissaStart;
+    const std::size_t fractionStart = ++i;
+    while (i < n && isDigit(text[i])) take(text[i++]);
+    fractionDigits = static_cast<int>(i - fractionStart);
+    digits += i - fractionStart;
   }
   if (digits == 0) return {};
   const std::string_view mantissa = text.substr(mantissaStart, i - mantissaStart);
@@ -91,11 +91,11 @@ DecimalScan scanDecimal(std::string_view text) {
   // gives the same double as std::from_chars.
   constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
   const long long scale = exponent - fractionDigits;
-  if (significant <= 19 && whole <= kExactLimit && scale >= -22 && scale <= 22) {
+  if (!lost && whole <= kExactLimit && scale >= -22 && scale <= 22) {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    double value = static_cast<double>(whole);
+    double value = static_cast<double>(static_cast<std::int64_t>(whole));  // exact: below 2^53
     if (scale >= 0)
       value *= kPowers[scale];
     else
@@ -180,14 +180,18 @@ bool roundQuickly(double magnitude, Rounded& rounded) {
   }
   const double scaled = magnitude * kPowersOfTen[kSignificantDigits - 1 - order];
   if (!(scaled >= 1e14 && scaled < 1e15)) return false;
-  auto whole = static_cast<std::uint64_t>(scaled);
-  const double fraction = scaled - static_cast<double>(whole);  // exact
-  const double error = scaled * 0x1p-52;                        // twice the bound
+  // Below 2^63, so the conversions take the signed type, one instruction each.
+  const auto truncated = static_cast<std::int64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(truncated);  // exact
+  const double error = scaled * 0x1p-52;                            // twice the bound
   if (fraction - 0.5 <= error && 0.5 - fraction <= error) return false;
-  if (fraction > 0.5) ++whole;
+  auto whole = static_cast<std::uint64_t>(truncated) + (fraction > 0.5 ? 1 : 0);
   if (whole >= 1'000'000'000'000'000) return false;
   // Trailing zeros go before the digits are written: most values have few.
-  while (whole % 100 == 0) whole /= 100;
+  // 14 of them at most: 8 + 4 + 2 + 1 strips any number of them.
+  if (whole % 100'000'000 == 0) whole /= 100'000'000;
+  if (whole % 10'000 == 0) whole /= 10'000;
+  if (whole % 100 == 0) whole /= 100;
   if (whole % 10 == 0) whole /= 10;
   const auto end = std::to_chars(rounded.digits, rounded.digits + sizeof rounded.digits, whole).ptr;
   rounded.count = static_cast<std::size_t>(end - rounded.digits);
@@ -215,8 +219,9 @@ Rounded roundSignificant(double magnitude) {
 // The writers below put their text at `p` and return the end of it; the
 // caller provides the room.
 
+// A whole magnitude below 10^15.
 char* writeWhole(char* p, double magnitude) {
-  return std::to_chars(p, p + 24, static_cast<std::uint64_t>(magnitude)).ptr;
+  return std::to_chars(p, p + 24, static_cast<std::int64_t>(magnitude)).ptr;
 }
 
 char* writeRepeated(char* p, char c, std::size_t count) {
@@ -264,9 +269,10 @@ char* writeExponent(char* p, const Rounded& r) {
   return std::to_chars(p, p + 8, e).ptr;
 }
 
-// Whole below 10^15; 2^63 is far above, so the conversion is exact.
+// Whole below 10^15; 2^63 is far above, so the conversion is exact and
+// the signed type converts in one instruction.
 bool isSmallWhole(double magnitude) {
-  return magnitude < kWholeLimit && magnitude == static_cast<double>(static_cast<std::uint64_t>(magnitude));
+  return magnitude < kWholeLimit && magnitude == static_cast<double>(static_cast<std::int64_t>(magnitude));
 }
 
 }  // namespace

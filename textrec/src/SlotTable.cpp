@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -34,6 +35,7 @@ constexpr std::size_t kLongestField = 64 * 1024;
 constexpr std::string_view kLineEnd = "\r\n";
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 bool endsField(char c) { return isBlank(c) || c == ',' || isLineEnd(c); }
 
@@ -261,6 +263,8 @@ struct SlotTable::Slot {
       return {};
     }
 
+    if (const std::optional<double> number = takeShortDecimal()) return *number;
+
     // The field: the run up to a blank, a comma, a line end or the end.
     // Scanned in the buffer; only a field that reaches the end of what has
     // been read makes the buffer read more.
@@ -280,27 +284,60 @@ struct SlotTable::Slot {
     }
     const std::string_view field(buffer.get() + begin, length);
     const detail::DecimalScan scan = detail::scanDecimal(field);
-    Value value;
-    std::string overflowing;
-    if (scan.status == detail::DecimalStatus::Number)
-      value = scan.value;
-    else if (scan.status == detail::DecimalStatus::NotNumber)
-      value = std::string(field);
-    else
-      overflowing = field;
+    // The text of the field is taken before the reader moves on, which may
+    // read more into the buffer.
+    if (scan.status == detail::DecimalStatus::Number) {
+      begin += length;
+      skipFieldEnd();
+      return scan.value;
+    }
+    std::string text(field);
     begin += length;
+    skipFieldEnd();
+    if (scan.status == detail::DecimalStatus::Overflow)
+      throw RuntimeError(ErrorKind::Overflow, describe() + ": " + quotedText(text) + " is too large for a number");
+    return text;
+  }
 
-    // After the field: blanks, then one comma or one line end.
-    c = skipBlanks();
+  // Most fields of a catalogue are short decimals: a sign, at most 15
+  // digits and a point, "234.2" or "-30". Such a field, when the buffer
+  // holds its end, is read in one pass: its digits as a whole number below
+  // 10^15 divided by an exact power of ten, rounded once, which is the
+  // value the number grammar gives it. Anything else is left to the
+  // general reader: nothing then.
+  std::optional<double> takeShortDecimal() {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr std::ptrdiff_t kMostDigits = 15;
+    const char* at = buffer.get() + begin;
+    const char* const stop = buffer.get() + end;
+    const bool negative = *at == '-';
+    if (*at == '-' || *at == '+') ++at;
+    std::int64_t whole = 0;
+    const char* const first = at;
+    while (at != stop && isDigit(*at) && at - first < kMostDigits) whole = whole * 10 + (*at++ - '0');
+    const std::ptrdiff_t wholeDigits = at - first;
+    std::ptrdiff_t fractionDigits = 0;
+    if (at != stop && *at == '.') {
+      const char* const fraction = ++at;
+      while (at != stop && isDigit(*at) && wholeDigits + (at - fraction) < kMostDigits)
+        whole = whole * 10 + (*at++ - '0');
+      fractionDigits = at - fraction;
+    }
+    if (wholeDigits + fractionDigits == 0 || at == stop || !endsField(*at)) return std::nullopt;
+    const double value = static_cast<double>(whole) / kPowers[fractionDigits];
+    begin = static_cast<std::size_t>(at - buffer.get());
+    skipFieldEnd();
+    return negative ? -value : value;
+  }
+
+  // After a field: blanks, then one comma or one line end.
+  void skipFieldEnd() {
+    const int c = skipBlanks();
     if (c == ',')
       ++begin;
     else if (c == '\r' || c == '\n')
       skipLineEnd();
-
-    if (scan.status == detail::DecimalStatus::Overflow)
-      throw RuntimeError(ErrorKind::Overflow, describe() + ": " + quotedText(overflowing) +
-                                                  " is too large for a number");
-    return value;
   }
 
   const int number;
