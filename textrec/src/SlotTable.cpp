@@ -533,6 +533,7 @@ void SlotTable::print(int slot, std::span<const PrintItem> items) {
 }
 
 void SlotTable::print(WindowTarget& window, std::span<const PrintItem> items) {
+  if (!window.shows()) return;
   if (items.empty()) {
     window.endLine();
     return;
