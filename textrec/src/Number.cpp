@@ -199,9 +199,29 @@ bool roundQuickly(double magnitude, Rounded& rounded) {
   return true;
 }
 
+// The commonest case, values with one or two decimals such as 60.4: when
+// the whole number m nearest to the magnitude times 10^k (k = 1, 2) gives
+// the magnitude back as m / 10^k, a division of exact doubles rounded
+// once, the decimal m * 10^-k of at most 15 digits reads as the magnitude,
+// and so it is also the magnitude rounded to 15 digits. False otherwise.
+bool roundShort(double magnitude, Rounded& rounded) {
+  if (!(magnitude >= 1e-5 && magnitude < 1e13)) return false;
+  for (int k = 1; k <= 2; ++k) {
+    const auto whole = static_cast<std::int64_t>(magnitude * kPowersOfTen[k] + 0.5);
+    if (static_cast<double>(whole) / kPowersOfTen[k] != magnitude) continue;
+    const auto end = std::to_chars(rounded.digits, rounded.digits + sizeof rounded.digits, whole).ptr;
+    const auto count = static_cast<int>(end - rounded.digits);
+    rounded.exponent = count - 1 - k;
+    rounded.count = static_cast<std::size_t>(count);
+    while (rounded.count > 1 && rounded.digits[rounded.count - 1] == '0') --rounded.count;
+    return true;
+  }
+  return false;
+}
+
 Rounded roundSignificant(double magnitude) {
   Rounded rounded;
-  if (roundQuickly(magnitude, rounded)) return rounded;
+  if (roundShort(magnitude, rounded) || roundQuickly(magnitude, rounded)) return rounded;
   char buffer[40];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
                                     std::chars_format::scientific, kSignificantDigits - 1);
