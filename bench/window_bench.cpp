@@ -3,11 +3,14 @@
 // Form1 on the scripted platform (offscreen), the same conversions through
 // orvanta-cli's entry point, and a repaint of the canvas after a run, whose
 // first line holds all the record numbers. items_per_second is records per
-// second; a repaint should stay within a frame (16 ms).
+// second; a repaint should stay within a frame (16 ms). With
+// ORVANTA_BENCH_PICTURE=file.png the window after the run is saved there.
 #include <benchmark/benchmark.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QPixmap>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -125,6 +128,9 @@ void BM_CanvasRepaintAfterRun(benchmark::State& state) {
   convert::Canvas& canvas = converter.canvas();
   state.counters["line bytes"] = static_cast<double>(canvas.lines().front().size());
   for (auto _ : state) canvas.repaint();
+  // A picture of the window after the run, for looking at what the repaint drew.
+  if (const char* picture = std::getenv("ORVANTA_BENCH_PICTURE"))
+    canvas.window()->grab().save(QString::fromLocal8Bit(picture), "PNG");
 }
 BENCHMARK(BM_CanvasRepaintAfterRun)->Unit(benchmark::kMillisecond)->UseRealTime();
 
