@@ -2,36 +2,72 @@
 # Whole-process comparison of the catalogue conversions, side by side in one
 # run on one machine: orvanta-cli, an awk program of the same conversions,
 # the numpy/pandas script a Python user would write, and `cat` of the same
-# file as the floor. Prints seconds, records per second, the ratio of each
-# peer's time to orvanta-cli's and to cat's, and peak memory (from
-# /usr/bin/time).
+# file as the floor. Every program reads the same generated file and writes
+# its output to a file. Each is run several times and its fastest run
+# counts; the table gives wall-clock seconds, CPU seconds (user + system),
+# records per second, each program's time over orvanta-cli's and over
+# cat's, and peak memory (maximum resident set, from /usr/bin/time).
+# On a machine shared with other work the CPU seconds are the steadier
+# figure; the ratios use the wall-clock seconds.
 #
-#   bash bench/compare.sh [RECORDS]      default 1000000 records
-#   bash bench/compare.sh --memory       peak memory of orvanta-cli for
-#                                        1,000 and 10,000,000 records
+#   bash bench/compare.sh [--runs N] [RECORDS]   default 3 runs, 1000000 records
+#   bash bench/compare.sh --memory               peak memory of orvanta-cli for
+#                                                1,000 and 10,000,000 records
 #
-# Needs: cmake, g++, mawk or gawk, /usr/bin/time (Debian package `time`),
-# python3 with numpy and pandas for the Python peer (skipped without them).
+# Needs cmake and g++ (orvanta-cli is built in Release in build/bench),
+# mawk (or gawk), /usr/bin/time and python3 with numpy and pandas for the
+# Python peer: on Debian `apt-get install time mawk python3-numpy
+# python3-pandas`, which `tools/dev bench` installs.
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$top/build/bench"
+
+runs=3
+mode=compare
+n=1000000
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) runs=$2; shift 2 ;;
+    --memory) mode=memory; shift ;;
+    -h|--help) sed -n '2,21p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) n=$1; shift ;;
+  esac
+done
+
+missing=()
+[ -x /usr/bin/time ] || missing+=("time")
+awk=$(command -v mawk || command -v gawk || true)
+[ -n "$awk" ] || missing+=("mawk")
+command -v cmake >/dev/null || missing+=("cmake")
+# A python3 earlier on PATH (pyenv, a venv) may lack numpy and pandas; the
+# system's has them when python3-numpy and python3-pandas are installed.
+python=""
+for candidate in python3 /usr/bin/python3; do
+  if command -v "$candidate" >/dev/null && "$candidate" -c 'import numpy, pandas' 2>/dev/null; then
+    python=$(command -v "$candidate"); break
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "compare.sh needs: ${missing[*]} (apt-get install ${missing[*]})" >&2
+  exit 2
+fi
+if [ -z "$python" ] && [ "$mode" = compare ]; then
+  echo "compare.sh: no python3 with numpy and pandas (apt-get install python3-numpy python3-pandas);" \
+       "the Python peer is left out" >&2
+fi
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvanta-compare.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-if [ ! -x /usr/bin/time ]; then
-  echo "compare.sh needs /usr/bin/time (apt-get install time)" >&2
-  exit 2
-fi
-awk=$(command -v mawk || command -v gawk || command -v awk)
-
 echo "Building orvanta-cli (Release) in $build ..."
 [ -f "$build/CMakeCache.txt" ] ||
-  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DORVANTA_TESTS=OFF -DORVANTA_BENCH=ON >/dev/null
+  cmake -S "$top" -B "$build" -Wno-dev -DCMAKE_BUILD_TYPE=Release -DORVANTA_TESTS=OFF -DORVANTA_BENCH=ON >/dev/null
 cmake --build "$build" --target orvanta-cli -j"$(nproc)" -- -s >/dev/null
 cli="$build/cli/orvanta-cli"
 
-# make_usgs N FILE: N random focal solutions (seeded: the same file every run).
+# make_usgs N FILE: N random focal solutions to a tenth of a degree, CR LF
+# line ends (seeded: the same file every run).
 make_usgs() {
   "$awk" -v n="$1" 'BEGIN {
     srand(20261213); printf "%d\r\n", n
@@ -40,50 +76,76 @@ make_usgs() {
   }' >"$2"
 }
 
-# measure LABEL RECORDS COMMAND...: one timed run; prints a row.
+# measure LABEL RECORDS COMMAND...: the fastest of $runs runs, standard
+# output to $sink; adds a row "label|records|seconds|cpu|peak KB".
 rows=()
+sink="$work/stdout"
 measure() {
   local label=$1 records=$2; shift 2
-  local stats
-  stats=$( { /usr/bin/time -f '%e %M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
-  rows+=("$label|$records|${stats% *}|${stats#* }")
+  local best="" best_cpu="" peak=0 timing real user sys kb
+  for ((run = 0; run < runs; run++)); do
+    TIMEFORMAT='%3R %3U %3S'
+    if ! timing=$( { time /usr/bin/time -f '%M' -o "$work/peak" "$@" >"$sink" 2>"$work/stderr"; } 2>&1 ); then
+      echo "compare.sh: $label failed:" >&2
+      cat "$work/stderr" >&2
+      exit 1
+    fi
+    read -r real user sys <<<"$timing"
+    kb=$(tail -n 1 "$work/peak")
+    [ "$kb" -gt "$peak" ] && peak=$kb
+    if [ -z "$best" ] || "$awk" -v a="$real" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+      best=$real
+      best_cpu=$("$awk" -v u="$user" -v s="$sys" 'BEGIN { printf "%.3f", u + s }')
+    fi
+  done
+  rows+=("$label|$records|$best|$best_cpu|$peak")
 }
 
+# report CLI_SECONDS CAT_SECONDS: the table of the rows.
 report() {
-  local cli_time=$1 cat_time=$2
-  printf '%-32s %10s %14s %9s %9s %10s\n' "program" "seconds" "records/s" "x cli" "x cat" "peak MB"
+  printf '%-30s %9s %9s %13s %9s %9s %9s\n' "program" "seconds" "cpu s" "records/s" "x cli" "x cat" "peak MiB"
+  local row label records seconds cpu kb
   for row in "${rows[@]}"; do
-    IFS='|' read -r label records seconds kb <<<"$row"
-    "$awk" -v l="$label" -v r="$records" -v s="$seconds" -v kb="$kb" -v c="$cli_time" -v f="$cat_time" 'BEGIN {
-      t = (s > 0.005 ? s : 0.005)
-      printf "%-32s %10.2f %14.0f %9.2f %9.1f %10.1f\n", l, s, r / t, t / (c > 0.005 ? c : 0.005), t / (f > 0.005 ? f : 0.005), kb / 1024
+    IFS='|' read -r label records seconds cpu kb <<<"$row"
+    "$awk" -v l="$label" -v r="$records" -v s="$seconds" -v u="$cpu" -v kb="$kb" -v c="$1" -v f="$2" 'BEGIN {
+      t = (s > 0.001 ? s : 0.001)
+      printf "%-30s %9.3f %9.3f %13.0f %9.2f %9.1f %9.1f\n", l, s, u, r / t, t / (c > 0.001 ? c : 0.001), t / (f > 0.001 ? f : 0.001), kb / 1024
     }'
   done
 }
 
-if [ "${1:-}" = "--memory" ]; then
-  for n in 1000 10000000; do
-    make_usgs "$n" "$work/usgs.txt"
-    measure "usgs-to-slip" "$n" "$cli" usgs-to-slip "$work/usgs.txt" "$work/slip.txt"
-    measure "slip-to-focal" "$n" "$cli" slip-to-focal "$work/slip.txt" "$work/focal.txt"
+if [ "$mode" = memory ]; then
+  runs=1
+  echo "Peak memory of orvanta-cli (maximum resident set):"
+  for records in 1000 10000000; do
+    echo "  generating $records focal solutions ..."
+    make_usgs "$records" "$work/usgs.txt"
+    measure "usgs-to-slip" "$records" "$cli" usgs-to-slip "$work/usgs.txt" "$work/slip.txt"
+    sink=/dev/null
+    measure "slip-to-focal" "$records" "$cli" slip-to-focal "$work/slip.txt" -
+    sink="$work/stdout"
+    rm -f "$work/usgs.txt" "$work/slip.txt"
   done
-  printf '%-16s %12s %10s\n' "conversion" "records" "peak KB"
+  printf '%-16s %12s %12s %10s\n' "conversion" "records" "seconds" "peak KiB"
+  declare -A first
   for row in "${rows[@]}"; do
-    IFS='|' read -r label records seconds kb <<<"$row"
-    printf '%-16s %12s %10s\n' "$label" "$records" "$kb"
+    IFS='|' read -r label records seconds cpu kb <<<"$row"
+    printf '%-16s %12s %12s %10s\n' "$label" "$records" "$seconds" "$kb"
+    if [ -z "${first[$label]:-}" ]; then
+      first[$label]=$kb
+    else
+      growth=$((kb - first[$label]))
+      verdict=$([ "$growth" -le 4096 ] && echo "within" || echo "beyond")
+      echo "  $label: 10,000,000 records take $growth KiB more than 1,000 ($verdict 4 MiB)"
+    fi
   done
   exit 0
 fi
 
-n=${1:-1000000}
 echo "Generating $n focal solutions and their fault-slip records in $work ..."
 make_usgs "$n" "$work/usgs.txt"
 "$cli" usgs-to-slip "$work/usgs.txt" "$work/slip.txt"
-
-python_ok=false
-for python in python3 /usr/bin/python3; do
-  if "$python" -c 'import numpy, pandas' 2>/dev/null; then python_ok=true; break; fi
-done
+echo "Each program runs $runs times; its fastest run counts."
 
 for conversion in usgs-to-slip slip-to-focal; do
   rows=()
@@ -91,15 +153,13 @@ for conversion in usgs-to-slip slip-to-focal; do
   else input="$work/slip.txt"; peer="$top/bench/peers/slip_to_focal.awk"; fi
   measure "cat" "$n" cat "$input"
   measure "orvanta-cli $conversion" "$n" "$cli" "$conversion" "$input" "$work/out-cli.txt"
-  measure "$(basename "$awk") $(basename "$peer")" "$n" "$awk" -f "$peer" "$input"
-  if $python_ok; then
+  measure "$(basename "$awk") -f $(basename "$peer")" "$n" "$awk" -f "$peer" "$input"
+  if [ -n "$python" ]; then
     measure "python3 numpy/pandas" "$n" "$python" "$top/bench/peers/convert_pandas.py" "$conversion" "$input" "$work/out-py.txt"
-  else
-    echo "(numpy/pandas missing: the Python peer is skipped)"
   fi
-  IFS='|' read -r _ _ cat_time _ <<<"${rows[0]}"
-  IFS='|' read -r _ _ cli_time _ <<<"${rows[1]}"
+  IFS='|' read -r _ _ cat_time _ _ <<<"${rows[0]}"
+  IFS='|' read -r _ _ cli_time _ _ <<<"${rows[1]}"
   echo
-  echo "== $conversion, $n records, $(wc -c <"$input") bytes in"
+  echo "== $conversion: $n records, $(wc -c <"$input") bytes in, $(wc -c <"$work/out-cli.txt") bytes out"
   report "$cli_time" "$cat_time"
 done

@@ -2,6 +2,7 @@
 // zones, and the free-format reader taking them back field by field.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -40,20 +41,21 @@ const BenchFolder& folder() {
   return instance;
 }
 
-// One fault-slip record: dip, dip direction, plunge and trend, the first
-// three in zones, as the converter writes them.
-std::vector<PrintItem> record(int i) {
-  return {{30.5 + i % 60, Separator::Zone},
-          {static_cast<double>(i % 360), Separator::Zone},
-          {-26.25 + i % 50, Separator::Zone},
-          {(i * 7) % 361, Separator::LineEnd}};
-}
-
-// Writes a file of `records` records headed by their count; its size.
+// Writes a file of `records` fault-slip records headed by their count, as
+// the converter writes them (dip, dip direction, plunge and trend, the
+// first three in zones, one array of items reused); its size.
 std::size_t writeRecords(SlotTable& slots, const std::string& path, int records) {
   slots.openOutput(3, path);
   slots.print(3, {{records, Separator::LineEnd}});
-  for (int i = 0; i < records; ++i) slots.print(3, record(i));
+  std::array<PrintItem, 4> line = {{{{}, Separator::Zone}, {{}, Separator::Zone}, {{}, Separator::Zone},
+                                    {{}, Separator::LineEnd}}};
+  for (int i = 0; i < records; ++i) {
+    line[0].value = 30.5 + i % 60;
+    line[1].value = static_cast<double>(i % 360);
+    line[2].value = -26.25 + i % 50;
+    line[3].value = (i * 7) % 361;
+    slots.print(3, line);
+  }
   slots.close(3);
   return std::filesystem::file_size(path);
 }
@@ -85,12 +87,28 @@ void BM_ReadFields(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadFields)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
+// Number rendering: items per second. Arg 0: a mix of whole numbers,
+// short decimals, values that need rounding to 15 digits and exponents;
+// arg 1: angles to a tenth of a degree, as catalogues hold them.
 void BM_PrintForm(benchmark::State& state) {
-  const std::vector<double> values = {45, -30, 1.0 / 3.0, 180 - 30.1, 1e15, 2.5e-7, 123456.789};
+  std::vector<double> values = {45, -30, 1.0 / 3.0, 180 - 30.1, 1e15, 2.5e-7, 123456.789, 90 - 60.4};
+  if (state.range(0) == 1) {
+    values.clear();
+    for (int i = 0; i < 3600; i += 7) values.push_back(i / 10.0);
+  }
   std::size_t i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(orvanta::textrec::printForm(values[i++ % values.size()]));
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PrintForm);
+BENCHMARK(BM_PrintForm)->Arg(0)->Arg(1);
+
+// Field reading of the text alone: the number grammar and its value.
+void BM_ParseDecimal(benchmark::State& state) {
+  const std::vector<std::string> fields = {"45", "-30", "123.4", "045.50", "1E3", "-.25", "0.333333333333333"};
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(orvanta::textrec::parseDecimal(fields[i++ % fields.size()]));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ParseDecimal);
 
 }  // namespace

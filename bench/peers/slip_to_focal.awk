@@ -7,7 +7,7 @@ function zone(x,   s) { s = form(x); return s sprintf("%" (14 - length(s) % 14) 
 BEGIN { CONVFMT = "%.15g"; RS = "\r?\n" }
 NR == 1 { n = $1; printf "%s\r\n", form(2 * n); next }
 k < int(n) {
-  d = $1; dd = $2; p = $3; t = $4; k++
+  d = $1 + 0; dd = $2 + 0; p = $3 + 0; t = $4 + 0; k++
   printf "%s%s%s%s\r\n", zone(d), zone(dd), zone(p), form(t)
   d2 = 90 - (p < 0 ? -p : p)
   dd2 = (p <= 0) ? t : t - 180; if (dd2 < 0) dd2 += 360

@@ -7,7 +7,7 @@ function zone(x,   s) { s = form(x); return s sprintf("%" (14 - length(s) % 14) 
 BEGIN { pi = 4 * atan2(1, 1); CONVFMT = "%.15g"; RS = "\r?\n" }
 NR == 1 { n = $1; printf "%s\r\n", form(n); next }
 k < n {
-  dd = $1; d = $2; r = $3; k++
+  dd = $1 + 0; d = $2 + 0; r = $3 + 0; k++
   if (r == -180) r = -179.5; else if (r == 0) r = 1; else if (r == 180) r = 179.5
   if (d == 0) d = 1; else if (d == 90) d = 89
   if (dd == 0) dd = 1; else if (dd == 90) dd = 89; else if (dd == 180) dd = 181

@@ -5,6 +5,7 @@
 // the slot; the writer appends print forms straight into its output buffer.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,15 @@ struct DecimalScan {
 };
 
 DecimalScan scanDecimal(std::string_view text);
+
+// The room printForm needs at most: the sign position, 21 characters of
+// magnitude ("1.79769313486231E+308" or 15 digits with "0.0000" or a
+// point), the blank after it.
+inline constexpr std::size_t kLongestPrintForm = 32;
+
+// Writes printForm(value) at `out`, which has kLongestPrintForm characters
+// of room, and returns its length; throws as printForm does.
+std::size_t writePrintForm(char* out, double value);
 
 // Appends printForm(value) to `out`; throws as printForm does.
 void appendPrintForm(std::string& out, double value);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -45,6 +46,7 @@ std::uint64_t countLineEnds(std::string_view text) {
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 bool endsField(char c) { return isBlank(c) || c == ',' || isLineEnd(c); }
 
@@ -261,6 +263,118 @@ struct SlotTable::Slot {
     return static_cast<unsigned char>(buffer[begin + offset]);
   }
 
+  // Skips blanks; the next byte, or -1 at the end of the file.
+  int skipBlanks() {
+    while (true) {
+      const char* at = buffer.get() + begin;
+      const char* const stop = buffer.get() + end;
+      while (at != stop && (*at == ' ' || *at == '\t')) ++at;
+      begin = static_cast<std::size_t>(at - buffer.get());
+      if (at != stop) return static_cast<unsigned char>(*at);
+      if (!refill()) return -1;
+    }
+  }
+
+  // Past a line end at the read position: CR LF counts as one line end, as
+  // do a lone CR and a lone LF.
+  void skipLineEnd() {
+    const bool cr = buffer[begin] == '\r';
+    ++begin;
+    if (cr && peek(0) == '\n') ++begin;
+  }
+
+  // One field of an input statement, as SlotTable::readField describes.
+  Value takeField() {
+    int c = skipBlanks();
+    if (c < 0) throw RuntimeError(ErrorKind::InputPastEndOfFile, describe());
+    if (c == ',') {
+      ++begin;
+      return {};
+    }
+    if (isLineEnd(static_cast<char>(c))) {
+      skipLineEnd();
+      return {};
+    }
+
+    if (const std::optional<double> number = takeShortDecimal()) return *number;
+
+    // The field: the run up to a blank, a comma, a line end or the end.
+    // Scanned in the buffer; only a field that reaches the end of what has
+    // been read makes the buffer read more.
+    std::size_t length = 0;
+    while (true) {
+      const char* const first = buffer.get() + begin;
+      const char* at = first + length;
+      const char* const stop = buffer.get() + end;
+      while (at != stop && !endsField(*at)) ++at;
+      length = static_cast<std::size_t>(at - first);
+      // A field of kLongestField characters is read, one more fails,
+      // wherever it lies in the file and however much the buffer holds.
+      if (length > kLongestField)
+        throw RuntimeError(ErrorKind::OutOfStringSpace,
+                           describe() + ": a field longer than " + std::to_string(kLongestField) +
+                               " characters; this is no record file");
+      if (at != stop) break;
+      if (!refill()) break;
+    }
+    const std::string_view field(buffer.get() + begin, length);
+    const detail::DecimalScan scan = detail::scanDecimal(field);
+    // The text of the field is taken before the reader moves on, which may
+    // read more into the buffer.
+    if (scan.status == detail::DecimalStatus::Number) {
+      begin += length;
+      skipFieldEnd();
+      return scan.value;
+    }
+    std::string text(field);
+    begin += length;
+    skipFieldEnd();
+    if (scan.status == detail::DecimalStatus::Overflow)
+      throw RuntimeError(ErrorKind::Overflow, describe() + ": " + quotedText(text) + " is too large for a number");
+    return text;
+  }
+
+  // Most fields of a catalogue are short decimals: a sign, at most 15
+  // digits and a point, "234.2" or "-30". Such a field, when the buffer
+  // holds its end, is read in one pass: its digits as a whole number below
+  // 10^15 divided by an exact power of ten, rounded once, which is the
+  // value the number grammar gives it. Anything else is left to the
+  // general reader: nothing then.
+  std::optional<double> takeShortDecimal() {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr std::ptrdiff_t kMostDigits = 15;
+    const char* at = buffer.get() + begin;
+    const char* const stop = buffer.get() + end;
+    const bool negative = *at == '-';
+    if (*at == '-' || *at == '+') ++at;
+    std::int64_t whole = 0;
+    const char* const first = at;
+    while (at != stop && isDigit(*at) && at - first < kMostDigits) whole = whole * 10 + (*at++ - '0');
+    const std::ptrdiff_t wholeDigits = at - first;
+    std::ptrdiff_t fractionDigits = 0;
+    if (at != stop && *at == '.') {
+      const char* const fraction = ++at;
+      while (at != stop && isDigit(*at) && wholeDigits + (at - fraction) < kMostDigits)
+        whole = whole * 10 + (*at++ - '0');
+      fractionDigits = at - fraction;
+    }
+    if (wholeDigits + fractionDigits == 0 || at == stop || !endsField(*at)) return std::nullopt;
+    const double value = static_cast<double>(whole) / kPowers[fractionDigits];
+    begin = static_cast<std::size_t>(at - buffer.get());
+    skipFieldEnd();
+    return negative ? -value : value;
+  }
+
+  // After a field: blanks, then one comma or one line end.
+  void skipFieldEnd() {
+    const int c = skipBlanks();
+    if (c == ',')
+      ++begin;
+    else if (c == '\r' || c == '\n')
+      skipLineEnd();
+  }
+
   const int number;
   const Mode mode;
   const std::string name;  // the path as the program gave it, for messages
@@ -442,46 +556,61 @@ void SlotTable::print(int slot, std::span<const PrintItem> items) {
   // at most once: a statement is never half in the buffer.
   if (!s.failure.empty()) throw RuntimeError(ErrorKind::PathFileAccessError, s.failure);
   std::string& out = s.pending;
+  // Numbers, the blanks up to the next zone and the line end are laid out
+  // in `line` and appended a line at a time; a text goes straight out.
+  constexpr std::size_t kPiece = detail::kLongestPrintForm + kZoneWidth + kLineEnd.size();
+  char line[8 * kPiece];
+  std::size_t length = 0;
   for (const PrintItem& item : items) {
-    const std::size_t before = out.size();
-    if (item.value.isText())
+    if (length > sizeof line - kPiece) {
+      out.append(line, length);
+      length = 0;
+    }
+    if (item.value.isText()) {
+      out.append(line, length);
+      length = 0;
       out += item.value.text();
-    else if (item.value.isNumber())
-      detail::appendPrintForm(out, item.value.number());
-    s.column += out.size() - before;
+      s.column += item.value.text().size();
+    } else if (item.value.isNumber()) {
+      const std::size_t written = detail::writePrintForm(line + length, item.value.number());
+      length += written;
+      s.column += written;
+    }
     switch (item.separator) {
       case Separator::Zone: {
         // Blanks up to the next zone start beyond the column: from column
         // 14 the next item starts at 28, not at 14.
         const std::size_t next = (s.column / kZoneWidth + 1) * kZoneWidth;
-        out.append(next - s.column, ' ');
+        std::memset(line + length, ' ', next - s.column);
+        length += next - s.column;
         s.column = next;
         break;
       }
       case Separator::Adjacent: break;
       case Separator::LineEnd:
-        out += kLineEnd;
+        kLineEnd.copy(line + length, kLineEnd.size());
+        length += kLineEnd.size();
         s.column = 0;
         break;
     }
   }
+  out.append(line, length);
   if (out.size() >= kFlushSize) s.writePending();
 }
 
 void SlotTable::print(WindowTarget& window, std::span<const PrintItem> items) {
   requireWritable(items);
+  if (!window.shows()) return;
   if (items.empty()) {
     window.endLine();
     return;
   }
-  std::string number;
+  char number[detail::kLongestPrintForm];
   for (const PrintItem& item : items) {
     if (item.value.isText()) {
       window.drawText(item.value.text());
     } else if (item.value.isNumber()) {
-      number.clear();
-      detail::appendPrintForm(number, item.value.number());
-      window.drawText(number);
+      window.drawText(std::string_view(number, detail::writePrintForm(number, item.value.number())));
     }
     // A window has no print zones in this suite: no statement aims a zone
     // separator at one, so a zone separator there is taken as adjacent.
@@ -489,79 +618,14 @@ void SlotTable::print(WindowTarget& window, std::span<const PrintItem> items) {
   }
 }
 
-Value SlotTable::readField(int slot) {
-  Slot& s = openSlot(slot, Mode::Input);
-  // Skip blanks.
-  int c = s.peek(0);
-  while (c == ' ' || c == '\t') {
-    ++s.begin;
-    c = s.peek(0);
-  }
-  if (c < 0) throw RuntimeError(ErrorKind::InputPastEndOfFile, s.describe());
-  // Past a line end at the read position: CR LF counts as one line end, as
-  // do a lone CR and a lone LF.
-  const auto skipLineEnd = [&s] {
-    const bool cr = s.peek(0) == '\r';
-    ++s.begin;
-    if (cr && s.peek(0) == '\n') ++s.begin;
-  };
-  if (c == ',') {
-    ++s.begin;
-    return {};
-  }
-  if (isLineEnd(static_cast<char>(c))) {
-    skipLineEnd();
-    return {};
-  }
-
-  // The field: the run up to a blank, a comma, a line end or the end.
-  std::size_t length = 0;
-  // A field of kLongestField characters is read, one more fails, wherever
-  // it lies in the file and however much of the file the buffer holds.
-  while (true) {
-    if (s.begin + length == s.end) {
-      if (!s.refill()) break;
-      continue;
-    }
-    if (endsField(s.buffer[s.begin + length])) break;
-    if (++length > kLongestField)
-      throw RuntimeError(ErrorKind::OutOfStringSpace,
-                         s.describe() + ": a field longer than " + std::to_string(kLongestField) +
-                             " characters; this is no record file");
-  }
-  const std::string_view field(s.buffer.get() + s.begin, length);
-  const detail::DecimalScan scan = detail::scanDecimal(field);
-  Value value;
-  if (scan.status == detail::DecimalStatus::Number)
-    value = scan.value;
-  else if (scan.status == detail::DecimalStatus::NotNumber)
-    value = std::string(field);
-  const std::string overflowing = scan.status == detail::DecimalStatus::Overflow ? std::string(field) : "";
-  s.begin += length;
-
-  // After the field: blanks, then one comma or one line end.
-  c = s.peek(0);
-  while (c == ' ' || c == '\t') {
-    ++s.begin;
-    c = s.peek(0);
-  }
-  if (c == ',')
-    ++s.begin;
-  else if (c == '\r' || c == '\n')
-    skipLineEnd();
-
-  if (scan.status == detail::DecimalStatus::Overflow)
-    throw RuntimeError(ErrorKind::Overflow, s.describe() + ": " + quotedText(overflowing) +
-                                                " is too large for a number");
-  return value;
-}
+Value SlotTable::readField(int slot) { return openSlot(slot, Mode::Input).takeField(); }
 
 void SlotTable::input(int slot, int count, std::vector<Value>& values) {
   values.clear();
-  openSlot(slot, Mode::Input);
+  Slot& s = openSlot(slot, Mode::Input);
   if (count < 0)
     throw RuntimeError(ErrorKind::InvalidProcedureCall, slotText(slot) + ": a negative field count");
-  for (int i = 0; i < count; ++i) values.push_back(readField(slot));
+  for (int i = 0; i < count; ++i) values.push_back(s.takeField());
 }
 
 std::vector<Value> SlotTable::input(int slot, int count) {

@@ -27,6 +27,7 @@ class StreamWindow : public textrec::WindowTarget {
 
   void drawText(std::string_view text) override;
   void endLine() override;
+  bool shows() const override { return shown_; }
 
  private:
   void flush();

@@ -40,6 +40,9 @@ class WindowTarget {
   virtual ~WindowTarget() = default;
   virtual void drawText(std::string_view text) = 0;
   virtual void endLine() = 0;
+  // False for a window that drops what is printed on it (orvanta-cli
+  // without --verbose): print statements aimed at it then render nothing.
+  virtual bool shows() const { return true; }
 };
 
 // Rendering of one item: a text as its characters, a number in its print
