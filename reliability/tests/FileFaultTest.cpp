@@ -236,10 +236,12 @@ struct CliRun {
 
 // Runs orvanta-cli with `args`, standard input from `in` (or /dev/null),
 // standard output to `out` (or a file of `folder`); `inChild` runs in the
-// child before the program starts (limits, another user).
+// child before the program starts (limits, another user); `program` is the
+// orvanta-cli binary to run.
 CliRun runCli(const testsupport::TempFolder& folder, const std::vector<std::string>& args,
               const std::string& in = "/dev/null", const std::string& out = "",
-              const std::function<void()>& inChild = {}, const std::function<void(pid_t)>& whileRunning = {}) {
+              const std::function<void()>& inChild = {}, const std::function<void(pid_t)>& whileRunning = {},
+              const std::string& program = ORVANTA_CLI) {
   const std::string errFile = folder.pathOf("cli-stderr.txt");
   const std::string outFile = out.empty() ? folder.pathOf("cli-stdout.txt") : out;
   const pid_t child = ::fork();
@@ -252,10 +254,10 @@ CliRun runCli(const testsupport::TempFolder& folder, const std::vector<std::stri
     ::dup2(i, 0);
     ::dup2(o, 1);
     ::dup2(e, 2);
-    std::vector<char*> argv{const_cast<char*>(ORVANTA_CLI)};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    ::execv(ORVANTA_CLI, argv.data());
+    ::execv(program.c_str(), argv.data());
     ::_exit(121);
   }
   if (whileRunning) whileRunning(child);
@@ -310,11 +312,20 @@ TEST_F(CliFaults, AFolderThatCannotBeWrittenIsRefused) {
   // The temporary folder is the tester's own; nobody must reach into it.
   fs::permissions(folder_.path(), fs::perms::others_exec | fs::perms::others_read, fs::perm_options::add);
   fs::permissions(folder_.path() / "usgs.txt", fs::perms::others_read, fs::perm_options::add);
-  const CliRun run = runCli(folder_, {"usgs-to-slip", folder_.pathOf("usgs.txt"), folder_.pathOf("locked/slip.txt")},
-                            "/dev/null", "", [] {
-                              if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(122);
-                            });
+  // The build folder may be out of the other user's reach: a copy of the
+  // program in the test's folder is not.
+  const fs::path program = folder_.path() / "orvanta-cli";
+  fs::copy_file(ORVANTA_CLI, program);
+  fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  const CliRun run = runCli(
+      folder_, {"usgs-to-slip", folder_.pathOf("usgs.txt"), folder_.pathOf("locked/slip.txt")}, "/dev/null", "",
+      [] {
+        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(122);
+      },
+      {}, program.string());
   fs::permissions(folder_.path() / "locked", fs::perms::owner_all);
+  if (run.status == 122) GTEST_SKIP() << "cannot give up root here";
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find("Path/File access error"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("locked/slip.txt"), std::string::npos) << run.err;
