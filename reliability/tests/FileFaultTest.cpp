@@ -34,6 +34,7 @@
 #include "Form1.h"
 #include "WindowTestSupport.h"
 #include "platform/ScriptedPlatform.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TempFolder.h"
 #include "textrec/RuntimeError.h"
 
@@ -64,19 +65,6 @@ long wholeRecords(const std::string& output, int count) {
   for (std::size_t at = first.size(); at < output.size(); at += kLine.size())
     if (output.compare(at, kLine.size(), kLine) != 0) return -1;
   return static_cast<long>(rest / kLine.size());
-}
-
-// Runs `act` with files limited to `bytes`, as on a disk full past them.
-void withFileSizeLimit(rlim_t bytes, const std::function<void()>& act) {
-  rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previous = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = saved;
-  limited.rlim_cur = bytes;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-  act();
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, previous);
 }
 
 // A folder no one can create a file in for the life of this object:
@@ -168,7 +156,7 @@ TEST_F(ConverterFaults, AFullDiskStopsTheRunAndTheMessageSaysWhatTheFileHolds) {
   write("usgs.txt", usgsFile(kRecords, kRecords));
   choose("input1", {"usgs.txt"});
   choose("output1", {"slip.txt"});
-  withFileSizeLimit(300 * 1000, [&] { choose("run1"); });
+  testsupport::withFileSizeLimit(300 * 1000, [&] { choose("run1"); });
   expectFailedRun(ErrorKind::PathFileAccessError, "\"slip.txt\"");
   EXPECT_EQ(platform_->reportedErrors.size(), 1u) << "one failure, one message";
   const long held = wholeRecords(read("slip.txt"), kRecords);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "testsupport/FileSizeLimit.h"
 #include "textrec/RuntimeError.h"
 #include "textrec/SlotTable.h"
 
@@ -223,26 +224,12 @@ TEST_F(FileSafety, OutputWhoseFolderWasRemovedIsAFailureAtClose) {
   EXPECT_FALSE(slots.isOpen(3));
 }
 
-// Runs `act` with files limited to `bytes`, as on a disk that is full past
-// them; writes beyond the limit fail with EFBIG instead of a signal.
-void withFileSizeLimit(rlim_t bytes, const std::function<void()>& act) {
-  rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previous = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = saved;
-  limited.rlim_cur = bytes;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-  act();
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, previous);
-}
-
 TEST_F(FileSafety, AfterAFailedWriteTheSlotWritesNothingMore) {
   SlotTable slots;
   slots.openOutput(3, folder.pathOf("out.txt"));
   const std::string line(98, 'x');
   int printed = 0;
-  withFileSizeLimit(100 * 1000, [&] {
+  testsupport::withFileSizeLimit(100 * 1000, [&] {
     // Print until a block write fails: the disk is full.
     const auto kind = failureOf([&] {
       for (; printed < 100000; ++printed) slots.print(3, {{line, Separator::LineEnd}});
@@ -263,7 +250,7 @@ TEST_F(FileSafety, AFullDiskAtCloseIsReported) {
   SlotTable slots;
   slots.openOutput(3, folder.pathOf("out.txt"));
   slots.print(3, {{"lost", Separator::LineEnd}});
-  withFileSizeLimit(2, [&] {
+  testsupport::withFileSizeLimit(2, [&] {
     std::string detail;
     EXPECT_EQ(failureOf([&] { slots.close(3); }, &detail), ErrorKind::PathFileAccessError);
     EXPECT_EQ(detail.rfind("slot #3, \"" + folder.pathOf("out.txt") + "\"", 0), 0u) << detail;
