@@ -1,5 +1,5 @@
 // What the two conversion fuzz targets share: one input and one output file
-// per process, rewritten for every input, a window that keeps its lines, and
+// per process (FuzzSupport.h's scratch files), rewritten for every input, a window that keeps its lines, and
 // the checks that hold for any run of a conversion, however it ends.
 //
 // For any bytes as the input file, a conversion run through the converter's
@@ -15,67 +15,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "convert/Conversions.h"
 #include "textrec/Number.h"
 #include "textrec/RuntimeError.h"
 #include "textrec/SlotTable.h"
 
 namespace orvanta::fuzz {
-
-[[noreturn]] inline void fail(const char* what, const std::string& detail) {
-  std::fprintf(stderr, "property broken: %s: %s\n", what, detail.c_str());
-  std::abort();
-}
-
-// A file of this process, removed at exit: in memory (/dev/shm) where there
-// is such a folder, since a disk's file system writes a file out when it is
-// emptied and closed, which costs more than the conversion; else under the
-// temporary folder.
-class ScratchFile {
- public:
-  explicit ScratchFile(const char* stem) {
-    std::random_device random;
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::is_directory("/dev/shm", ec)
-                                             ? std::filesystem::path("/dev/shm")
-                                             : std::filesystem::temp_directory_path();
-    path_ = (folder / (std::string(stem) + std::to_string(random()) + ".txt")).string();
-  }
-  ~ScratchFile() {
-    std::error_code ec;
-    std::filesystem::remove(path_, ec);
-  }
-  ScratchFile(const ScratchFile&) = delete;
-  ScratchFile& operator=(const ScratchFile&) = delete;
-
-  const std::string& path() const { return path_; }
-
-  const std::string& write(const std::uint8_t* data, std::size_t size) const {
-    std::FILE* f = std::fopen(path_.c_str(), "wb");
-    if (f == nullptr || std::fwrite(data, 1, size, f) != size) fail("cannot write the input file", path_);
-    std::fclose(f);
-    return path_;
-  }
-
-  std::string read() const {
-    std::FILE* f = std::fopen(path_.c_str(), "rb");
-    if (f == nullptr) fail("cannot read the output file", path_);
-    std::string bytes;
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, got);
-    std::fclose(f);
-    return bytes;
-  }
-
- private:
-  std::string path_;
-};
 
 // A window that keeps its lines as text.
 class RecordingWindow : public textrec::WindowTarget {
@@ -101,12 +51,12 @@ using Conversion = void (*)(textrec::SlotTable&, textrec::WindowTarget&, const c
 // every run: only failures that input can cause, whole lines ending in CR
 // LF as many as the progress says, work bounded by the input's length.
 inline Run runConversion(Conversion conversion, const std::uint8_t* data, std::size_t size) {
-  static const ScratchFile input("conversion-fuzz-in-");
-  static const ScratchFile output("conversion-fuzz-out-");
+  static const ScratchFile input("conversion-fuzz-in");
+  static const ScratchFile output("conversion-fuzz-out");
   Run run;
   {
     textrec::SlotTable slots;
-    slots.openInput(convert::kInputSlot, input.write(data, size));
+    slots.openInput(convert::kInputSlot, input.write(std::string_view(reinterpret_cast<const char*>(data), size)));
     slots.openOutput(convert::kOutputSlot, output.path());
     try {
       conversion(slots, run.window, {input.path(), output.path()}, run.progress);
@@ -127,7 +77,7 @@ inline Run runConversion(Conversion conversion, const std::uint8_t* data, std::s
     if (!run.failed && (slots.isOpen(convert::kInputSlot) || slots.isOpen(convert::kOutputSlot)))
       fail("a finished run left a slot open", "");
   }
-  run.output = output.read();
+  run.output = output.contents();
   std::size_t start = 0;
   while (start < run.output.size()) {
     const std::size_t end = run.output.find("\r\n", start);
