@@ -16,6 +16,7 @@
 #include "LauncherWindow.h"
 #include "TitlePicture.h"
 #include "platform/ScriptedPlatform.h"
+#include "testsupport/MenuPath.h"
 #include "testsupport/TempFolder.h"
 #include "textrec/RuntimeError.h"
 
@@ -72,18 +73,7 @@ class LauncherTest : public testing::Test {
   }
 
   // The menu item at `path` (menu, then item or submenu and item).
-  QAction& item(const std::vector<std::string>& path) {
-    QList<QAction*> actions = window_->menuBar()->actions();
-    QAction* found = nullptr;
-    for (const std::string& caption : path) {
-      found = nullptr;
-      for (QAction* action : actions)
-        if (action->text().toStdString() == caption) found = action;
-      if (found == nullptr) throw std::logic_error("no menu item " + caption);
-      if (found->menu() != nullptr) actions = found->menu()->actions();
-    }
-    return *found;
-  }
+  QAction& item(const std::vector<std::string>& path) { return testsupport::menuItem(*window_->menuBar(), path); }
   void choose(const std::vector<std::string>& path) { item(path).trigger(); }
 
   std::string home() const {

@@ -29,6 +29,7 @@
 #include "LauncherWindow.h"
 #include "WindowTestSupport.h"
 #include "platform/ScriptedPlatform.h"
+#include "testsupport/MenuPath.h"
 #include "testsupport/TempFolder.h"
 #include "textrec/RuntimeError.h"
 
@@ -101,16 +102,7 @@ class Session {
   void chooseMenu(const std::vector<std::string>& path, std::initializer_list<std::string> answers = {}) {
     launcher::LauncherWindow& window = launcher();
     platform_->inputAnswers.insert(platform_->inputAnswers.end(), answers);
-    QList<QAction*> actions = window.menuBar()->actions();
-    QAction* found = nullptr;
-    for (const std::string& caption : path) {
-      found = nullptr;
-      for (QAction* action : actions)
-        if (action->text().toStdString() == caption) found = action;
-      if (found == nullptr) throw std::logic_error("no menu item " + caption);
-      if (found->menu() != nullptr) actions = found->menu()->actions();
-    }
-    found->trigger();
+    testsupport::menuItem(*window.menuBar(), path).trigger();
   }
   std::string home() {
     return launcher().findChild<QLineEdit*>(QStringLiteral("homedir"))->text().toStdString();
