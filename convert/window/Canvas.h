@@ -11,14 +11,14 @@
 // So of each line only the part that can reach the right edge of the
 // widest window is kept: as many characters as the narrowest glyph of the
 // font fits into the widest window there can be. The rest is only counted.
-// A run that prints ninety million record numbers on one line keeps a few
-// kilobytes of it, and a repaint draws only the lines in view.
+// A run that prints ninety million record numbers on one line keeps about
+// ten kilobytes of it, and a repaint draws only the lines in view.
 //
 // A conversion prints for as long as it runs, inside one command. Between
 // beginRun and endRun the canvas lets the window repaint every refresh
 // interval (100 ms) while it prints; events from the user's mouse and
-// keyboard wait until the command has ended, so no other command can start
-// inside the run.
+// keyboard, and the window manager's close request, are held back until
+// the command has ended, so no other command can start inside the run.
 #pragma once
 
 #include <QElapsedTimer>
@@ -46,10 +46,6 @@ class Canvas : public QWidget, public textrec::WindowTarget {
   const std::vector<std::string>& lines() const { return lines_; }
   // The bytes printed beyond what is kept, over all lines.
   std::uint64_t droppedBytes() const { return dropped_; }
-  // How many characters of a line are kept: enough to reach the right edge
-  // of a window of the widest size a window system offers.
-  std::size_t charactersKept();
-
   // A long command begins or ends its printing; see above.
   void beginRun();
   void endRun();
@@ -67,6 +63,9 @@ class Canvas : public QWidget, public textrec::WindowTarget {
   // window-system events through, holding back the user's input.
   void keepShowing();
   int narrowestGlyph();
+  // How many characters of a line are kept: enough to reach the right edge
+  // of a window of the widest size a window system offers.
+  std::size_t charactersKept();
 
   std::vector<std::string> lines_{1};
   std::size_t lastLineCharacters_ = 0;  // characters kept of the last line
