@@ -10,7 +10,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QPixmap>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -66,6 +69,13 @@ std::string inOrvanta(const std::string& source, const char* name) {
   return name;
 }
 
+// The output file of a run, new: a file that holds data would be asked
+// about first.
+std::string freshOutput() {
+  std::filesystem::remove(folder().path() / "Orvanta" / "out.txt");
+  return "out.txt";
+}
+
 // One conversion through the menus: the input and output files are chosen
 // outside the timing, the run inside it, up to its closing message box.
 void windowRun(benchmark::State& state, const char* input, const char* output, const char* run,
@@ -74,7 +84,7 @@ void windowRun(benchmark::State& state, const char* input, const char* output, c
     state.PauseTiming();
     auto converter = std::make_unique<Converter>();
     converter->choose(input, {catalogue});
-    converter->choose(output, {"out.txt"});
+    converter->choose(output, {freshOutput()});
     state.ResumeTiming();
     converter->choose(run);
     state.PauseTiming();
@@ -122,17 +132,41 @@ BENCHMARK(BM_CliFaultSlipToPseudoFocal)->Unit(benchmark::kMillisecond)->UseRealT
 void BM_CanvasRepaintAfterRun(benchmark::State& state) {
   Converter converter;
   converter.choose("input1", {inOrvanta(bench::usgsCatalogue(folder(), kRecords), "usgs.txt")});
-  converter.choose("output1", {"out.txt"});
+  converter.choose("output1", {freshOutput()});
   converter.choose("run1");
   if (converter.failed()) state.SkipWithError("the run failed");
   convert::Canvas& canvas = converter.canvas();
-  state.counters["line bytes"] = static_cast<double>(canvas.lines().front().size());
+  // The canvas keeps what can reach the right edge of the widest window.
+  state.counters["line bytes kept"] = static_cast<double>(canvas.lines().front().size());
+  state.counters["line bytes printed"] =
+      static_cast<double>(canvas.lines().front().size() + canvas.droppedBytes());
   for (auto _ : state) canvas.repaint();
   // A picture of the window after the run, for looking at what the repaint drew.
   if (const char* picture = std::getenv("ORVANTA_BENCH_PICTURE"))
     canvas.window()->grab().save(QString::fromLocal8Bit(picture), "PNG");
 }
 BENCHMARK(BM_CanvasRepaintAfterRun)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Record numbers printed on one line of a canvas that is not shown, as a
+// run prints them: items_per_second is numbers per second, and "kept bytes"
+// what the canvas holds of the line afterwards, the same for a thousand
+// numbers as for ten million.
+void BM_CanvasPrintsRecordNumbers(benchmark::State& state) {
+  const auto count = state.range(0);
+  std::size_t kept = 0;
+  for (auto _ : state) {
+    convert::Canvas canvas;
+    std::array<textrec::PrintItem, 1> number = {{{{}, textrec::Separator::Adjacent}}};
+    for (std::int64_t k = 1; k <= count; ++k) {
+      number[0].value = static_cast<double>(k);
+      textrec::SlotTable::print(canvas, number);
+    }
+    kept = canvas.lines().front().size();
+  }
+  state.counters["kept bytes"] = static_cast<double>(kept);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_CanvasPrintsRecordNumbers)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "convert/FaultSlip.h"
+#include "textrec/Number.h"
 #include "textrec/RuntimeError.h"
 
 namespace orvanta::convert {
@@ -20,13 +21,28 @@ RecordLine recordLine() {
   return {{{{}, Separator::Zone}, {{}, Separator::Zone}, {{}, Separator::Zone}, {{}, Separator::LineEnd}}};
 }
 
+// Where a field was read, for messages: the slot, the file, and the count
+// or the record and the field's name.
+std::string fieldPlace(const RunFiles& files, std::uint64_t record, const char* name) {
+  std::string where = "slot #" + std::to_string(kInputSlot) + ", " + quotedText(files.input) + ", ";
+  where += record == 0 ? std::string("the count") : "record " + std::to_string(record) + ", " + name;
+  return where;
+}
+
 // A field taken as a number: an empty field counts as 0, a text fails and
 // the message names the file, the record and the field.
 double numberOf(const Value& field, const RunFiles& files, std::uint64_t record, const char* name) {
   if (!field.isText()) return field.toNumber();
-  std::string where = "slot #" + std::to_string(kInputSlot) + ", " + quotedText(files.input) + ", ";
-  where += record == 0 ? std::string("the count") : "record " + std::to_string(record) + ", " + name;
-  throw RuntimeError(ErrorKind::TypeMismatch, where + ": " + quotedText(field.text()) + " is not a number");
+  throw RuntimeError(ErrorKind::TypeMismatch,
+                     fieldPlace(files, record, name) + ": " + quotedText(field.text()) + " is not a number");
+}
+
+// An angle that the slip-axis formulas turn into radians; one too large
+// for that is an overflow named by its record and field.
+void requireRadians(double degrees, const RunFiles& files, std::uint64_t record, const char* name) {
+  if (turnsIntoRadians(degrees)) return;
+  throw RuntimeError(ErrorKind::Overflow, fieldPlace(files, record, name) + ": " + textrec::compactForm(degrees) +
+                                              " is too large an angle");
 }
 
 // A run reads slot #2 and writes slot #3, which the user opens by choosing
@@ -72,6 +88,8 @@ void usgsToFaultSlip(textrec::SlotTable& slots, textrec::WindowTarget& window, c
     focal.rake = numberOf(fields[2], files, progress.record, "rake");
     focal.dip = numberOf(fields[1], files, progress.record, "dip");
     focal.dipDirection = numberOf(fields[0], files, progress.record, "dip direction");
+    requireRadians(focal.rake, files, progress.record, "rake");
+    requireRadians(focal.dip, files, progress.record, "dip");
     const FaultSlip slip = faultSlipFromFocal(focal);
 
     line[0].value = slip.dip;

@@ -16,7 +16,7 @@ const double kPi = 4 * std::atan(1.0);
 double radians(double degrees) {
   const double product = degrees * kPi;
   if (!std::isfinite(product))
-    throw RuntimeError(ErrorKind::Overflow, textrec::plainForm(degrees) + " degrees is too large an angle");
+    throw RuntimeError(ErrorKind::Overflow, textrec::compactForm(degrees) + " degrees is too large an angle");
   return product / 180;
 }
 
@@ -63,6 +63,8 @@ SlipAxis slipAxis(const FocalSolution& focal) {
   if (trend < 0) trend = trend + 360;
   return {plunge, trend};
 }
+
+bool turnsIntoRadians(double degrees) { return std::isfinite(degrees * kPi); }
 
 double roundHalfUp(double x) { return std::floor(x + 0.5); }
 

@@ -179,6 +179,36 @@ TEST_F(Conversion, UsgsTextCountIsWrittenThenFails) {
   EXPECT_EQ(output(), "many\r\n");
 }
 
+// An angle too large to be turned into radians is an overflow whose message
+// names the file, the record and the field, and shows the number in a few
+// characters rather than its hundreds of decimal digits.
+TEST_F(Conversion, UsgsAngleTooLargeNamesItsRecordAndField) {
+  struct Case {
+    const char* name;
+    const char* record;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {"Rake", "30 60 1E308", "slot #2, \"in.txt\", record 2, rake: 1e+308 is too large an angle"},
+      {"Dip", "30 -1.5E308 45", "slot #2, \"in.txt\", record 2, dip: -1.5e+308 is too large an angle"},
+      {"RakeBeforeDip", "30 9E307 -9E307", "slot #2, \"in.txt\", record 2, rake: -9e+307 is too large an angle"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    slots_.closeAll();
+    std::string detail;
+    try {
+      usgs(std::string("2\r\n30 60 -30\r\n") + c.record + "\r\n");
+      ADD_FAILURE() << "the run did not fail";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::Overflow);
+      detail = e.detail();
+    }
+    EXPECT_EQ(detail, c.detail);
+    EXPECT_EQ(progress_.recordsWritten, 1u);
+  }
+}
+
 TEST_F(Conversion, UsgsWithoutSlotsFailsBeforeWriting) {
   EXPECT_EQ(failure([&] { usgsToFaultSlip(slots_, window_, kFiles, progress_); }),
             ErrorKind::BadFileNameOrNumber);

@@ -3,8 +3,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -142,6 +148,16 @@ TEST_F(Form1Test, MissingStartFolderIsReportedAndTheProgramStaysWhereItStarted) 
   fs::remove(drive_.path() / "Orvanta");
   start("C:\\elsewhere");
   EXPECT_EQ(reportedKinds(), std::vector{ErrorKind::PathNotFound});
+  // The message says which folder drive C: is here and how to choose another.
+  const std::string detail = platform_->reportedErrors[0].detail();
+  EXPECT_NE(detail.find("\"c:\\Orvanta\""), std::string::npos) << detail;
+  EXPECT_NE(detail.find("\rDrive C: is the folder \"" + drive_.path().string() + "\", so \"c:\\Orvanta\" is \"" +
+                        (drive_.path() / "Orvanta").string() + "\"."),
+            std::string::npos)
+      << detail;
+  EXPECT_NE(detail.find("\rTo use another folder as drive C:, set the environment variable ORVANTA_DRIVE_C to it"),
+            std::string::npos)
+      << detail;
   EXPECT_EQ(platform_->curDir(), "C:\\elsewhere");
   choose("read2");
   EXPECT_EQ(canvas().size(), 23u);
@@ -230,11 +246,53 @@ TEST_F(Form1Test, OutputChosenTwiceLeavesTheFirstEmpty) {
   write("usgs.txt", kThreeRecords);
   write("first.txt", "old contents\r\n");
   choose("input1", {"usgs.txt"});
+  platform_->yesNoAnswers = {platform::kAnswerYes};
   choose("output1", {"first.txt"});
   choose("output1", {"second.txt"});
   choose("run1");
   EXPECT_EQ(read("first.txt"), "");
   EXPECT_EQ(read("second.txt"), kThreeSlipLines);
+}
+
+// The input and the output file are never the same file, whichever is
+// chosen first and however the second answer spells it; the file keeps its
+// bytes and the slot chosen first stays open on it.
+TEST_F(Form1Test, InputAndOutputAreNeverTheSameFileInEitherOrder) {
+  drive_.folder("Orvanta/sub");
+  write("same.txt", kThreeRecords);
+  fs::create_symlink(inFolder("same.txt"), inFolder("link.txt"));
+  const std::string spellings[] = {
+      "same.txt", "SAME.TXT", ".\\same.txt", "sub\\..\\same.txt", "C:\\Orvanta\\Same.txt", "\\orvanta\\same.txt",
+      inFolder("same.txt").string(), "link.txt",
+  };
+  for (const std::string& spelling : spellings) {
+    SCOPED_TRACE(spelling);
+    // Output first (the file holds data: the user agrees to replace it),
+    // then the same file as input.
+    write("same.txt", kThreeRecords);
+    platform_->yesNoAnswers = {platform::kAnswerYes};
+    choose("output1", {"same.txt"});
+    choose("input1", {spelling});
+    ASSERT_EQ(reportedKinds(), std::vector{ErrorKind::FileAlreadyOpen});
+    EXPECT_EQ(platform_->reportedErrors[0].detail(),
+              "slot #2, " + quotedText(spelling) + ": the file is open in slot #3");
+    platform_->reportedErrors.clear();
+    // Slot #3 is still open on it, slot #2 closed.
+    choose("run1");
+    EXPECT_NE(platform_->reportedErrors.at(0).detail().find("no input file is open"), std::string::npos);
+    platform_->reportedErrors.clear();
+
+    // Input first, then the same file as output: refused before any question.
+    write("same.txt", kThreeRecords);
+    choose("input1", {"same.txt"});
+    const std::size_t boxes = platform_->messageBoxes.size();
+    choose("output1", {spelling});
+    ASSERT_EQ(reportedKinds(), std::vector{ErrorKind::FileAlreadyOpen});
+    EXPECT_EQ(platform_->messageBoxes.size(), boxes);
+    EXPECT_EQ(read("same.txt"), kThreeRecords);
+    platform_->reportedErrors.clear();
+    choose("close1");
+  }
 }
 
 TEST_F(Form1Test, OutputNamingTheInputFailsAndTheInputKeepsItsBytes) {
@@ -247,6 +305,50 @@ TEST_F(Form1Test, OutputNamingTheInputFailsAndTheInputKeepsItsBytes) {
   choose("output1", {"slip.txt"});
   choose("run1");
   EXPECT_EQ(read("slip.txt"), kThreeSlipLines);
+}
+
+// An output answer that names a file holding data asks first; No leaves the
+// file as it was and slot #3 closed. A new or empty file opens at once.
+TEST_F(Form1Test, OutputOnAFileThatHoldsDataAsksFirst) {
+  write("usgs.txt", kThreeRecords);
+  write("data.txt", "precious\r\n");
+  write("empty.txt", "");
+  choose("input1", {"usgs.txt"});
+
+  platform_->yesNoAnswers = {platform::kAnswerNo};
+  choose("output1", {"DATA.txt"});
+  ASSERT_EQ(platform_->messageBoxes.size(), 1u);
+  const auto& box = platform_->messageBoxes[0];
+  EXPECT_EQ(box.style, platform::kYesNo);
+  EXPECT_EQ(box.title, "Output file");
+  EXPECT_EQ(box.text, "\"DATA.txt\" names the file \"" + inFolder("data.txt").string() + "\", which holds data." +
+                          "\rChosen as the output file, it is emptied now and the next run replaces its contents." +
+                          "\rReplace it?");
+  EXPECT_TRUE(platform_->yesNoAnswers.empty());
+  EXPECT_EQ(read("data.txt"), "precious\r\n");
+  choose("run1");
+  EXPECT_EQ(reportedKinds(), std::vector{ErrorKind::BadFileNameOrNumber});
+  EXPECT_NE(platform_->reportedErrors[0].detail().find("no output file is open"), std::string::npos);
+
+  // New and empty files ask nothing.
+  for (const char* name : {"new.txt", "empty.txt"}) {
+    SCOPED_TRACE(name);
+    choose("input2", {"usgs.txt"});
+    const std::size_t boxes = platform_->messageBoxes.size();
+    choose("output2", {name});
+    EXPECT_EQ(platform_->messageBoxes.size(), boxes);
+    choose("run1");
+    EXPECT_EQ(read(name), kThreeSlipLines);
+  }
+
+  // Yes replaces it.
+  choose("input1", {"usgs.txt"});
+  platform_->yesNoAnswers = {platform::kAnswerYes};
+  choose("output1", {"data.txt"});
+  EXPECT_TRUE(platform_->yesNoAnswers.empty());
+  choose("run1");
+  EXPECT_EQ(read("data.txt"), kThreeSlipLines);
+  EXPECT_EQ(reportedKinds().size(), 1u);
 }
 
 // ---- The conversions --------------------------------------------------------
@@ -321,9 +423,89 @@ TEST_F(Form1Test, RunOf5000Records) {
   EXPECT_EQ(out.substr(out.size() - line.size()), line);
   ASSERT_EQ(canvas().size(), 2u);
   EXPECT_EQ(canvas()[0].substr(0, 12), " 1  2  3  4 ");
-  EXPECT_EQ(canvas()[0].substr(canvas()[0].size() - 17), " 4999  5000 Done!");
+  // The line holds every record number and "Done!"; what the canvas keeps
+  // of it and what it only counts make up the whole.
+  std::size_t numbers = 0;
+  for (int i = 1; i <= 5000; ++i) numbers += std::to_string(i).size() + 2;
+  const auto* area = window_->findChild<Canvas*>(QStringLiteral("canvas"));
+  EXPECT_EQ(canvas()[0].size() + area->droppedBytes(), numbers + 5);
   // The canvas draws its lines without laying out the whole of them.
   EXPECT_FALSE(window_->grab().isNull());
+}
+
+// The canvas keeps of a line only what can reach the right edge of the
+// widest window and counts the rest, so its memory does not grow with the
+// number of records printed on one line.
+TEST_F(Form1Test, CanvasMemoryStaysFlatWhateverTheRecordCount) {
+  Canvas canvas;
+  canvas.setFont(window_->findChild<Canvas*>(QStringLiteral("canvas"))->font());
+  std::uint64_t printed = 0;
+  std::size_t keptAfter[2] = {};
+  std::uint64_t record = 1;
+  for (int half = 0; half < 2; ++half) {
+    for (int i = 0; i < 200000; ++i, ++record) {
+      const std::string number = " " + std::to_string(record) + " ";
+      canvas.drawText(number);
+      printed += number.size();
+    }
+    keptAfter[half] = canvas.lines().front().size();
+  }
+  canvas.endLine();
+  canvas.drawText("Done!");
+  EXPECT_EQ(keptAfter[0], keptAfter[1]);
+  EXPECT_EQ(canvas.lines().front().size() + canvas.droppedBytes(), printed);
+  EXPECT_EQ(canvas.lines().front().substr(0, 12), " 1  2  3  4 ");
+  EXPECT_EQ(canvas.lines().back(), "Done!");
+  // What is kept still reaches beyond the right edge of the screen.
+  const QFontMetrics metrics(canvas.font());
+  const int screenWidth = QGuiApplication::primaryScreen()->availableVirtualGeometry().width();
+  EXPECT_GT(metrics.horizontalAdvance(QString::fromStdString(canvas.lines().front())), screenWidth);
+  EXPECT_LT(keptAfter[0], 64u * 1024);
+}
+
+// While a run goes on the window shows how far it came, and a request to
+// close the window waits for the run to end: nothing else runs inside it.
+TEST_F(Form1Test, ALongRunRepaintsAsItGoesAndClosesOnlyAfterwards) {
+  constexpr int kRecords = 1500;
+  std::string input = std::to_string(kRecords) + "\r\n";
+  for (int i = 0; i < kRecords; ++i) input += "30 60 -30\r\n";
+  write("usgs.txt", input);
+  choose("input1", {"usgs.txt"});
+  choose("output1", {"slip.txt"});
+
+  auto* canvas = window_->findChild<Canvas*>(QStringLiteral("canvas"));
+  canvas->setRefreshInterval(std::chrono::milliseconds(0));
+  struct PaintWatch : QObject {
+    std::vector<std::string> shown;  // the first line at each paint
+    const Canvas* canvas = nullptr;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) shown.push_back(canvas->lines().front());
+      return false;
+    }
+  } watch;
+  watch.canvas = canvas;
+  canvas->installEventFilter(&watch);
+  // A close request that arrives while the run goes on.
+  bool closedDuringRun = false;
+  QTimer::singleShot(0, window_.get(), [this, &closedDuringRun] {
+    window_->close();
+    closedDuringRun = !window_->isVisible();
+  });
+  choose("run1");
+  canvas->removeEventFilter(&watch);
+
+  EXPECT_TRUE(platform_->reportedErrors.empty());
+  EXPECT_FALSE(closedDuringRun);
+  const std::string line = zoneLine({"60", "30", "26", "316"});
+  EXPECT_EQ(read("slip.txt").size(), std::string(" 1500 \r\n").size() + kRecords * line.size());
+  // Paints came while the record numbers were still being printed.
+  const auto midRun = std::count_if(watch.shown.begin(), watch.shown.end(),
+                                    [](const std::string& first) { return first.find("Done!") == std::string::npos; });
+  EXPECT_GE(midRun, 2);
+  // The close asked for during the run came after it: the run said it was
+  // done, then the window closed.
+  EXPECT_EQ(messageTitles(), (Lines{"Finish"}));
+  EXPECT_FALSE(window_->isVisible());
 }
 
 // ---- The help page and the end ----------------------------------------------
@@ -359,6 +541,7 @@ TEST_F(Form1Test, CloseAllAndExitWriteOutAndCloseTheSlots) {
   choose("end1");
   EXPECT_FALSE(window_->isVisible());
   // Nothing is open any more: the input file can be written again.
+  platform_->yesNoAnswers = {platform::kAnswerYes};
   choose("output1", {"usgs.txt"});
   EXPECT_EQ(reportedKinds().size(), 1u);
 }

@@ -7,7 +7,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
+#include <filesystem>
 #include <functional>
+#include <system_error>
 
 #include "Canvas.h"
 #include "textrec/RuntimeError.h"
@@ -52,6 +54,17 @@ class AtScopeExit {
   std::function<void()> step_;
 };
 
+// Whether a file the output answer names holds data that opening it for
+// output would throw away: a regular file (not followed through a link,
+// which the slot refuses anyway) that is not empty.
+bool holdsData(const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(file, ec);
+  if (ec || !std::filesystem::is_regular_file(status)) return false;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  return !ec && size > 0;
+}
+
 std::string recordsText(std::uint64_t count) {
   return std::to_string(count) + (count == 1 ? " record" : " records");
 }
@@ -63,7 +76,7 @@ Form1::Form1(platform::Platform& platform, QWidget* parent)
       platform_(platform),
       // A failed conversion closes both slots; printed lines reach their
       // files at the end of every event.
-      guard_(platform, [this] { finishFailedRun(); }, [this] { slots_.flushAll(); }),
+      guard_(platform, [this] { restoreAfterFailure(); }, [this] { slots_.flushAll(); }),
       slots_([&platform](const std::string& path) { return platform.resolve(path); }) {
   createWindow();
   createCanvas();
@@ -130,8 +143,32 @@ void Form1::connectEvents() {
 }
 
 void Form1::startUp() {
-  // A missing folder is reported; the program stays where it started.
-  guard_.run([this] { platform_.chDir(kStartFolder); });
+  // A missing folder is reported, with where drive C: is and how to move
+  // it; the program stays where it started.
+  startingUp_ = true;
+  guard_.run([this] {
+    startFolderNative_ = platform_.resolve(kStartFolder).string();
+    driveCNative_ = platform_.resolve("c:\\").string();
+    platform_.chDir(kStartFolder);
+  });
+  startingUp_ = false;
+}
+
+std::string Form1::startFolderHelp() const {
+  std::string text;
+  if (!driveCNative_.empty()) {
+    text += "Drive C: is the folder " + quotedText(driveCNative_) + ", so " + quotedText(kStartFolder) + " is " +
+            quotedText(startFolderNative_) + ".";
+    text += platform::kLineBreak;
+  }
+  text += "To use another folder as drive C:, set the environment variable ORVANTA_DRIVE_C to it before "
+          "starting the program.";
+  return text;
+}
+
+void Form1::restoreAfterFailure() {
+  if (startingUp_) guard_.addToReport(startFolderHelp());
+  finishFailedRun();
 }
 
 QMenu* Form1::addMenu(const char* name, const char* caption) {
@@ -154,6 +191,9 @@ void Form1::chooseInputFile(const char* prompt) {
   slots_.close(kInputSlot);
   const std::string answer = platform_.inputBox(prompt, "Input file", fileDefault(), kBoxLeft, kBoxTop);
   if (answer.empty()) return;
+  // The output file, however it is spelt, is never read: opening it for
+  // output has emptied it.
+  slots_.requireNotHeld(kInputSlot, answer);
   slots_.openInput(kInputSlot, answer);
   inputName_ = answer;
 }
@@ -162,15 +202,34 @@ void Form1::chooseOutputFile(const char* prompt) {
   slots_.close(kOutputSlot);
   const std::string answer = platform_.inputBox(prompt, "Output file", fileDefault(), kBoxLeft, kBoxTop);
   if (answer.empty()) return;
-  // A file open in slot #2 is refused before it is touched.
+  // A file open in slot #2 is refused before it is touched, and before any
+  // question about it.
+  slots_.requireNotHeld(kOutputSlot, answer);
+  if (!replaceAgreed(answer)) return;
   slots_.openOutput(kOutputSlot, answer);
   outputName_ = answer;
+}
+
+bool Form1::replaceAgreed(const std::string& answer) {
+  const std::filesystem::path file = platform_.resolve(answer);
+  if (!holdsData(file)) return true;
+  std::string text = quotedText(answer) + " names the file " + quotedText(file.string()) + ", which holds data.";
+  text += platform::kLineBreak;
+  text += "Chosen as the output file, it is emptied now and the next run replaces its contents.";
+  text += platform::kLineBreak;
+  text += "Replace it?";
+  return platform_.msgBox(text, platform::kYesNo, "Output file") == platform::kAnswerYes;
 }
 
 template <typename Conversion>
 void Form1::runConversion(Conversion conversion) {
   run_ = Run{slots_.isOpen(kOutputSlot), outputName_, {}};
-  conversion(slots_, *canvas_, RunFiles{inputName_, outputName_}, run_->progress);
+  {
+    // The window shows the record numbers as they come.
+    canvas_->beginRun();
+    const AtScopeExit ended([this] { canvas_->endRun(); });
+    conversion(slots_, *canvas_, RunFiles{inputName_, outputName_}, run_->progress);
+  }
   run_.reset();
   platform_.msgBox("Job is done! End?", platform::kOkOnly, "Finish");
 }
@@ -237,6 +296,7 @@ void Form1::output1_triggered() {
 
 void Form1::run1_triggered() {
   guard_.run([this] { runConversion(&usgsToFaultSlip); });
+  closeIfAsked();
 }
 
 void Form1::input2_triggered() {
@@ -249,6 +309,7 @@ void Form1::output2_triggered() {
 
 void Form1::run2_triggered() {
   guard_.run([this] { runConversion(&faultSlipToPseudoFocal); });
+  closeIfAsked();
 }
 
 void Form1::read2_triggered() {
@@ -256,8 +317,21 @@ void Form1::read2_triggered() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
+  // The canvas lets the window repaint while a run goes on; a close asked
+  // for then waits until the run has ended.
+  if (run_) {
+    closeAsked_ = true;
+    event->ignore();
+    return;
+  }
   guard_.run([this] { slots_.closeAll(); });
   event->accept();
+}
+
+void Form1::closeIfAsked() {
+  if (!closeAsked_) return;
+  closeAsked_ = false;
+  close();
 }
 
 }  // namespace orvanta::convert

@@ -80,12 +80,23 @@ class Form1 : public QMainWindow {
 
   void chooseInputFile(const char* prompt);
   void chooseOutputFile(const char* prompt);
+  // Before an output answer that names a file holding data empties it:
+  // asks in a Yes/No box whether to replace it; true for Yes, or when the
+  // file is new or empty.
+  bool replaceAgreed(const std::string& answer);
   // Runs one conversion on the slots and the canvas, then says it is done.
   template <typename Conversion>
   void runConversion(Conversion conversion);
+  // The guard's restore step: after a failed start-up the message says
+  // where drive C: is; a conversion that was running closes both slots.
+  void restoreAfterFailure();
+  // The lines that explain a missing start-up folder.
+  std::string startFolderHelp() const;
   // After a failure: a conversion that was running closes both slots and
   // says what its output file holds.
   void finishFailedRun();
+  // Ends the program when its window was closed during a run.
+  void closeIfAsked();
   // The line of the failure's message that says what the output file of a
   // failed run holds, once its slot has closed.
   std::string outputReport(const Run& run) const;
@@ -98,6 +109,10 @@ class Form1 : public QMainWindow {
   std::string inputName_;   // the text slot #2 was last opened with
   std::string outputName_;  // the text slot #3 was last opened with
   std::optional<Run> run_;
+  bool closeAsked_ = false;  // the window was closed while a run went on
+  bool startingUp_ = false;
+  std::string startFolderNative_;  // where "c:\Orvanta" is, for messages
+  std::string driveCNative_;       // where drive C: is, for messages
 
   Canvas* canvas_ = nullptr;
   QMenu* file2_ = nullptr;

@@ -1,6 +1,5 @@
 #include "direct/NumberText.h"
 
-#include <charconv>
 #include <optional>
 #include <string>
 
@@ -22,13 +21,6 @@ double numberFromText(std::string_view text, std::string_view source) {
                        std::string(source) + " holds " + quotedText(text) + ", not a number");
   }
   return *number;
-}
-
-std::string compactForm(double value) {
-  if (value == 0) value = 0;  // no "-0"
-  char digits[32];            // the longest shortest form is 24 characters
-  const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), value);
-  return std::string(digits, end.ptr);
 }
 
 }  // namespace orvanta::direct

@@ -39,12 +39,18 @@ bool hasDrive(std::string_view path) {
 // "\\server\share": a share of another machine.
 bool isNetworkPath(std::string_view path) { return path.size() >= 2 && path[0] == '\\' && isSeparator(path[1]); }
 
-std::vector<std::string> splitComponents(std::string_view text) {
-  std::vector<std::string> parts;
+// Where a component of a path lies in its text: [begin, end).
+struct Span {
+  std::size_t begin;
+  std::size_t end;
+};
+
+std::vector<Span> componentSpans(std::string_view text) {
+  std::vector<Span> parts;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {
     if (i == text.size() || isSeparator(text[i])) {
-      if (i > start) parts.emplace_back(text.substr(start, i - start));
+      if (i > start) parts.push_back({start, i});
       start = i + 1;
     }
   }
@@ -74,27 +80,43 @@ std::size_t componentCount(const fs::path& path) {
                      quotedText(written) + ": " + quotedText(where.string()) + ": " + reason);
 }
 
+bool entryExists(const fs::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool isFolder(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // The entry of `folder` named `name`: exactly, else the one entry that
-// matches ignoring case, else `name` itself. A folder that may not be
-// searched is a Path/File access error; one that may be searched but not
-// listed finds exact names only.
-std::string findEntry(const fs::path& folder, const std::string& name, std::string_view written) {
+// matches ignoring case, else `name` itself. Where a folder is wanted, only
+// folders (or links to them) count. A folder that may not be searched is a
+// Path/File access error; one that may be searched but not listed finds
+// exact names only.
+std::string findEntry(const fs::path& folder, const std::string& name, std::string_view written,
+                      bool folderWanted) {
   struct stat info {};
   const fs::path exact = folder / name;
-  if (::lstat(exact.c_str(), &info) == 0) return name;
-  const int error = errno;
-  if (error == ENOTDIR) return name;  // a file on the way: the path does not exist
-  if (error != ENOENT) failLookingIn(written, exact, error);
+  if (::lstat(exact.c_str(), &info) == 0) {
+    if (!folderWanted || isFolder(exact)) return name;
+  } else {
+    const int error = errno;
+    if (error == ENOTDIR) return name;  // a file on the way: the path does not exist
+    if (error != ENOENT) failLookingIn(written, exact, error);
+  }
 
   std::error_code ec;
   std::string found;
   int matches = 0;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::string entry = it->path().filename().string();
-    if (equalsIgnoringCase(entry, name)) {
-      found = std::move(entry);
-      ++matches;
-    }
+    if (!equalsIgnoringCase(entry, name)) continue;
+    std::error_code typeError;
+    if (folderWanted && !it->is_directory(typeError)) continue;
+    found = std::move(entry);
+    ++matches;
   }
   return matches == 1 ? found : name;
 }
@@ -146,7 +168,7 @@ std::optional<fs::path> findSuiteProgram(const fs::path& folder, const std::stri
   std::vector<std::string> candidates{name};
   if (endsWithIgnoringCase(name, ".exe")) candidates.push_back(stripExe(name));
   for (const std::string& candidate : candidates) {
-    const fs::path path = folder / findEntry(folder, candidate, candidate);
+    const fs::path path = folder / findEntry(folder, candidate, candidate, false);
     if (isRegularFile(path)) return path;
   }
   return std::nullopt;
@@ -375,7 +397,17 @@ bool PathSpace::canMap(std::string_view path) const {
          (!hasDrive(path) || driveRoot(path[0]).has_value());
 }
 
-Place PathSpace::map(std::string_view path) const {
+std::map<std::string, std::string> PathSpace::driveVariables() const {
+  std::map<std::string, std::string> variables;
+  for (char drive = 'A'; drive <= 'Z'; ++drive)
+    if (const auto& root = roots_[static_cast<std::size_t>(drive - 'A')])
+      variables[std::string(kDrivePrefix) + drive] = root->string();
+  return variables;
+}
+
+Place PathSpace::map(std::string_view path) const { return map(path, false); }
+
+Place PathSpace::map(std::string_view path, bool folderWanted) const {
   requireNoNul(path);
   if (isNetworkPath(path))
     throw RuntimeError(ErrorKind::PathNotFound,
@@ -413,7 +445,9 @@ Place PathSpace::map(std::string_view path) const {
     startAtCurrent();
   }
 
-  for (const std::string& part : splitComponents(rest)) {
+  const std::vector<Span> parts = componentSpans(rest);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::string part(rest.substr(parts[i].begin, parts[i].end - parts[i].begin));
     if (part == ".") continue;
     if (part == "..") {
       if (componentCount(place.native) > floor) {
@@ -422,7 +456,20 @@ Place PathSpace::map(std::string_view path) const {
       }
       continue;
     }
-    place.native /= findEntry(place.native, part, path);
+    // A native name that holds backslashes, written out in full.
+    if (!entryExists(place.native / part)) {
+      for (std::size_t j = i + 1; j < parts.size(); ++j) {
+        const std::string_view joined = rest.substr(parts[i].begin, parts[j].end - parts[i].begin);
+        if (joined.find('/') != std::string_view::npos) break;
+        if (entryExists(place.native / std::string(joined))) {
+          part = joined;
+          i = j;
+          break;
+        }
+      }
+    }
+    const bool last = i + 1 == parts.size();
+    place.native /= findEntry(place.native, part, path, folderWanted || !last);
     place.components.push_back(part);
   }
   if (!place.drive) attachDrive(place);
@@ -430,7 +477,7 @@ Place PathSpace::map(std::string_view path) const {
 }
 
 Place PathSpace::folder(std::string_view path) const {
-  Place place = map(path);
+  Place place = map(path, true);
   struct stat info {};
   if (::stat(place.native.c_str(), &info) != 0) {
     const int error = errno;

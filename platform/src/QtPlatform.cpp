@@ -130,6 +130,10 @@ void QtPlatform::startProgram(const Command& command, WindowStyle style) {
   for (std::size_t i = 1; i < plan.argv.size(); ++i) arguments << QString::fromStdString(plan.argv[i]);
 
   QProcessEnvironment childEnvironment = QProcessEnvironment::systemEnvironment();
+  // The drives where this program found them, as absolute folders: a
+  // relative root taken against the child's own folder would name another.
+  for (const auto& [name, root] : space_.driveVariables())
+    childEnvironment.insert(QString::fromStdString(name), QString::fromStdString(root));
   childEnvironment.insert(QString::fromLatin1(kWindowStyleVariable),
                           style == WindowStyle::Maximized ? QStringLiteral("3") : QStringLiteral("1"));
 

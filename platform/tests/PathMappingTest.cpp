@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
+#include <string>
 
 #include "testsupport/TempFolder.h"
 
@@ -132,6 +134,69 @@ TEST_F(PathMappingTest, DriveRootsAreFixedWhenTheProgramStarts) {
   space.enter(space.folder("C:\\Orvanta\\mivra"));
   EXPECT_EQ(space.resolve("c:\\Orvanta"), root() / "home/Orvanta");
   EXPECT_EQ(space.current().windowsText(), "C:\\Orvanta\\mivra");
+}
+
+// Where a folder is needed, a name that differs only in case from a file
+// does not stand for that file: the lookup takes the one folder that
+// matches, or reports that the folder does not exist.
+TEST_F(PathMappingTest, ACaseInsensitiveMatchForAFolderIsAFolder) {
+  tmp_.write("suite/orvanta", "#!/bin/sh\n", true);  // the launcher's program file
+  tmp_.write("both/orvanta", "#!/bin/sh\n", true);
+  tmp_.folder("both/ORVANTA/torsk");
+  Environment suite = env(Env::Home);
+  suite.variables["ORVANTA_DRIVE_C"] = (root() / "suite").string();
+  suite.variables["ORVANTA_DRIVE_D"] = (root() / "both").string();
+  const PathSpace space(suite, root());
+
+  EXPECT_EQ(space.folder("D:\\Orvanta").native, root() / "both/ORVANTA");
+  EXPECT_EQ(space.resolve("D:\\Orvanta\\torsk\\x.txt"), root() / "both/ORVANTA/torsk/x.txt");
+  // The file of exactly that name cannot serve as the folder either.
+  EXPECT_EQ(space.folder("d:\\orvanta").native, root() / "both/ORVANTA");
+  try {
+    space.folder("C:\\Orvanta");
+    ADD_FAILURE() << "a file was taken for a folder";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.kind(), ErrorKind::PathNotFound);
+    EXPECT_EQ(error.detail(), "\"C:\\Orvanta\": no such folder");
+  }
+  // Where a file will do, the file is found as before.
+  EXPECT_EQ(space.resolve("C:\\ORVANTA"), root() / "suite/orvanta");
+}
+
+// A native folder whose name holds a backslash: its native path, and the
+// Windows-style text of a current directory in it, lead back to it, and
+// paths built on them go on below it.
+TEST_F(PathMappingTest, ANativeNameWithABackslashMapsBack) {
+  const fs::path suite = tmp_.folder("home/back\\slash/Orvanta");
+  tmp_.folder("home/back\\slash/Orvanta/torsk");
+  const PathSpace space(env(Env::Home), suite);
+  EXPECT_EQ(space.current().windowsText(), "C:\\back\\slash\\Orvanta");
+  for (const std::string& text : {suite.string(), space.current().windowsText()}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(space.folder(text).native, suite);
+    EXPECT_EQ(space.folder(text + "\\torsk").native, suite / "torsk");
+    EXPECT_EQ(space.resolve(text + "\\TORSK\\convert.exe"), suite / "torsk/convert.exe");
+  }
+  // An exact folder on the way comes first.
+  tmp_.folder("home/back/slash/Orvanta");
+  EXPECT_EQ(space.folder("C:\\back\\slash\\Orvanta").native, root() / "home/back/slash/Orvanta");
+}
+
+// Programs started from here find the drives where this program found
+// them: every drive root, taken against the folder this program started
+// in, passes to them as an absolute folder.
+TEST_F(PathMappingTest, DriveRootsPassToStartedProgramsAsAbsoluteFolders) {
+  Environment relative = env(Env::Home);
+  relative.variables["ORVANTA_DRIVE_C"] = "..";
+  relative.variables["ORVANTA_DRIVE_E"] = "../other/data/";
+  PathSpace space(relative, root() / "home/Orvanta");
+  space.enter(space.folder("C:\\Orvanta\\torsk"));
+  const std::map<std::string, std::string> expected = {
+      {"ORVANTA_DRIVE_C", (root() / "home").string()},
+      {"ORVANTA_DRIVE_D", (root() / "other").string()},
+      {"ORVANTA_DRIVE_E", (root() / "home/other/data").string()},
+  };
+  EXPECT_EQ(space.driveVariables(), expected);
 }
 
 TEST_F(PathMappingTest, KeepsTheCurrentDirectoryAsWritten) {

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "testsupport/TempFolder.h"
 
@@ -246,6 +248,44 @@ TEST_F(QtPlatformTest, ARelativeDriveStaysWhereItWasWhenTheProgramStarted) {
   EXPECT_EQ(platform.resolve("c:\\Orvanta"), tmp_.path() / "drive/Orvanta");
   platform.chDir("C:\\Orvanta");
   EXPECT_EQ(fs::current_path(), tmp_.path() / "drive/Orvanta");
+}
+
+// A relative drive root reaches a started program as the folder it stood
+// for when this program started, so the program finds "c:\Orvanta" from
+// its own folder too.
+TEST_F(QtPlatformTest, StartedProgramsFindTheDrivesWhereTheStarterFoundThem) {
+  const fs::path suite = tmp_.folder("suite");
+  const fs::path record = tmp_.path() / "drives";
+  tmp_.write("suite/Orvanta/torsk/convert",
+             "#!/bin/sh\n{ printf '%s\\n' \"$ORVANTA_DRIVE_C\" \"$ORVANTA_DRIVE_D\"; } > '" + record.string() +
+                 ".part' && mv '" + record.string() + ".part' '" + record.string() + "'\n",
+             true);
+  tmp_.folder("data");
+  fs::current_path(suite / "Orvanta");
+  QtPlatform platform = platformWith({{"ORVANTA_DRIVE_C", ".."}, {"ORVANTA_DRIVE_D", "../../data"}});
+  platform.chDir("C:\\Orvanta\\torsk");
+  platform.startProgram({"C:\\Orvanta\\torsk\\convert.exe", {}}, WindowStyle::Maximized);
+  for (int i = 0; i < 1000 && !fs::exists(record); ++i) QTest::qWait(10);
+  std::ifstream in(record);
+  std::vector<std::string> drives;
+  for (std::string line; std::getline(in, line);) drives.push_back(line);
+  EXPECT_EQ(drives, (std::vector<std::string>{suite.string(), (tmp_.path() / "data").string()}));
+}
+
+// The current directory the platform reports leads back to the same
+// folder, even where a folder's native name holds a backslash.
+TEST_F(QtPlatformTest, TheCurrentDirectoryMapsBackToItsFolder) {
+  const fs::path suite = tmp_.folder("back\\slash/Orvanta");
+  tmp_.folder("back\\slash/Orvanta/torsk");
+  fs::current_path(suite);
+  QtPlatform platform = platformWith({{"ORVANTA_DRIVE_C", tmp_.path().string()}});
+  const std::string here = platform.curDir();
+  EXPECT_EQ(platform.resolve(here), suite);
+  platform.chDir(here + "\\torsk");
+  EXPECT_EQ(fs::current_path(), suite / "torsk");
+  platform.chDir(here);
+  EXPECT_EQ(fs::current_path(), suite);
+  EXPECT_EQ(platform.curDir(), here);
 }
 
 // Programs are really started, through fake wine and xdg-open scripts that

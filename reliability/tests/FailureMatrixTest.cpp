@@ -59,6 +59,7 @@ class Session {
     drive.write("Orvanta/far.txt", "1000\r\n" + kUsgs.substr(3));
     drive.write("Orvanta/vast.txt", "1E300\r\n" + kUsgs.substr(3));
     drive.write("Orvanta/vast_slip.txt", "1E300\r\n60 30 26 316\r\n");
+    drive.write("Orvanta/huge.txt", "2\r\n30 60 -30\r\n30 60 1E308\r\n");
     drive.write("Orvanta/mivra/brell.exe", "MZ");
     drive.write("Orvanta/torsk/peltar.exe", "MZ");
     drive.write("check/usgs.txt", kUsgs);
@@ -179,6 +180,20 @@ const FailureCase kFailures[] = {
        s.choose("output1", {"usgs.txt"});
      },
      ErrorKind::FileAlreadyOpen, quotedText("usgs.txt"), "", "", kSuite, "Orvanta/usgs.txt"},
+    {"converter: the input file held open for output", {},
+     [](Session& s) {
+       s.choose("output1", {"out.txt"});
+       s.choose("input1", {"OUT.TXT"});
+     },
+     ErrorKind::FileAlreadyOpen, quotedText("OUT.TXT"), "out.txt", "", kSuite, "Orvanta/out.txt"},
+    {"converter: a rake too large for an angle", {},
+     [](Session& s) {
+       s.choose("input1", {"huge.txt"});
+       s.choose("output1", {"out.txt"});
+       s.choose("run1");
+     },
+     ErrorKind::Overflow, quotedText("huge.txt") + ", record 2, rake: 1e+308", "out.txt",
+     " 2 \r\n" + zoneLine({"60", "30", "26", "316"}), kSuite},
     {"converter: a count far larger than the records", {},
      [](Session& s) {
        s.choose("input1", {"far.txt"});

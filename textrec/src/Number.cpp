@@ -351,4 +351,11 @@ std::string plainForm(double value) {
   return std::string(buffer, p);
 }
 
+std::string compactForm(double value) {
+  if (value == 0) value = 0;  // no "-0"
+  char digits[32];            // the longest shortest form is 24 characters
+  const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), value);
+  return std::string(digits, end.ptr);
+}
+
 }  // namespace orvanta::textrec

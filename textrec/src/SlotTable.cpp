@@ -480,11 +480,17 @@ void SlotTable::openInput(int slot, const std::string& path) {
   entry(slot) = std::make_unique<Slot>(slot, Mode::Input, path, std::move(file), fd, true);
 }
 
-void SlotTable::openOutput(int slot, const std::string& path) {
-  fs::path file = nativePath(slot, path);
+void SlotTable::refuseHeld(int slot, const std::string& path, const fs::path& file) {
   if (const Slot* holder = holderOf(file))
     throw RuntimeError(ErrorKind::FileAlreadyOpen,
                        describe(slot, path) + ": the file is open in " + slotText(holder->number));
+}
+
+void SlotTable::requireNotHeld(int slot, const std::string& path) { refuseHeld(slot, path, nativePath(slot, path)); }
+
+void SlotTable::openOutput(int slot, const std::string& path) {
+  fs::path file = nativePath(slot, path);
+  refuseHeld(slot, path, file);
   const int fd = openRegularFile(slot, path, file, true);
   entry(slot) = std::make_unique<Slot>(slot, Mode::Output, path, std::move(file), fd, true);
 }

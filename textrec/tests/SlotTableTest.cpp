@@ -167,6 +167,12 @@ TEST_F(Slots, FailuresNameTheirKindTheSlotAndTheFile) {
          s.openOutput(3, f.pathOf("sub/../in.txt"));
        },
        ErrorKind::FileAlreadyOpen, quoted(3, "sub/../in.txt")},
+      {"a file another slot writes, checked before reading it",
+       [](SlotTable& s, T f) {
+         s.openOutput(3, f.pathOf("out.txt"));
+         s.requireNotHeld(2, f.pathOf("sub/../out.txt"));
+       },
+       ErrorKind::FileAlreadyOpen, quoted(2, "sub/../out.txt")},
       {"slot 0", [](SlotTable& s, T f) { s.openInput(0, f.pathOf("in.txt")); }, ErrorKind::BadFileNameOrNumber,
        "slot #0"},
       {"slot 256", [](SlotTable& s, T f) { s.openOutput(256, f.pathOf("out.txt")); },

@@ -77,6 +77,12 @@ FocalSolution withoutSpecialValues(FocalSolution focal);
 // InvalidProcedureCall (withoutSpecialValues never leaves one).
 SlipAxis slipAxis(const FocalSolution& focal);
 
+// Whether an angle of `degrees` can be turned into radians (x*pi stays a
+// finite double); slipAxis fails with Overflow on a rake or dip that
+// cannot, so a caller that knows where the value came from checks first to
+// say so.
+bool turnsIntoRadians(double degrees);
+
 // The whole record: withoutSpecialValues, slipAxis, then plunge and trend
 // rounded as floor(x + 0.5): halves go up (-1.5 -> -1, 1.5 -> 2, -0.4 ->
 // 0), and a trend just below 360 gives 360, not 0. D and DD are the values

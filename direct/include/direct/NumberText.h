@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "textrec/Number.h"
+
 namespace orvanta::direct {
 
 // The number that `text` holds: blanks (spaces and tabs) around it are
@@ -17,12 +19,8 @@ namespace orvanta::direct {
 // throws RuntimeError Overflow.
 double numberFromText(std::string_view text, std::string_view source);
 
-// The compact form of a number in a message: the shortest text that reads
-// back as the same double, in plain or exponent form, whichever is shorter
-// (std::to_chars without a precision). Ordinary numbers stay as typed
-// (30, 115.65, -30.01, 0.5), while 1e-320 or 1e+308 take a few characters
-// where their plain decimal form takes hundreds. Negative zero is "0";
-// an infinity or a NaN is "inf" or "nan".
-std::string compactForm(double value);
+// The compact form of a number in a message (see textrec/Number.h): 30,
+// 115.65, 1e+308.
+using textrec::compactForm;
 
 }  // namespace orvanta::direct

@@ -25,7 +25,15 @@
 //   is "Path not found" with a message that says so;
 // - a component that does not exist with its exact case is replaced by the
 //   one entry of its folder that matches it case-insensitively, as Windows
-//   would find it; with no match or several the component stays as written;
+//   would find it; with no match or several the component stays as written.
+//   Where a folder is needed (a component with more after it, or the folder
+//   a change of directory enters) only folders count: a file of that name
+//   neither stands for the folder nor hides the one folder that matches;
+// - a native name may hold a backslash ("back\slash"): a component that
+//   does not exist is joined with the ones after it across the backslashes
+//   written between them while that names an existing entry, so a native
+//   path, and the current directory as the platforms report it, lead back
+//   to their folder;
 // - a name with a NUL character is "Bad file name or number"; a folder
 //   that may not be searched is "Path/File access error";
 // - a program start becomes an argument vector and a working folder, never
@@ -103,9 +111,16 @@ class PathSpace {
 
   const Place& current() const { return current_; }
 
+  // The drive roots as the environment variables of a program started from
+  // here: ORVANTA_DRIVE_<X> for every mapped drive, with its absolute
+  // folder, so that the program finds the drives where this one found
+  // them, whatever its own folder.
+  std::map<std::string, std::string> driveVariables() const;
+
  private:
   // Gives a place found by its native path the drive it lies in.
   void attachDrive(Place& place) const;
+  Place map(std::string_view path, bool folderWanted) const;
 
   std::array<std::optional<std::filesystem::path>, 26> roots_;
   Place current_;

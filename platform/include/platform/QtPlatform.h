@@ -27,7 +27,8 @@ class QtPlatform : public Platform {
   void chDir(const std::string& path) override;
   std::filesystem::path resolve(const std::string& path) override;
   // Starts detached, in the current directory, with ORVANTA_WINDOW_STYLE
-  // set to the style in the program's environment.
+  // set to the style and every drive root (PathSpace::driveVariables) as
+  // an absolute folder in the program's environment.
   void startProgram(const Command& command, WindowStyle style) override;
   void showFileOpenDialog(const FileDialogSettings& settings) override;
   // A critical message box titled with the application's name.

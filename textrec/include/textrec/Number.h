@@ -45,4 +45,12 @@ std::string printForm(double value);
 // throw as for printForm.
 std::string plainForm(double value);
 
+// The compact form of a number in a message: the shortest text that reads
+// back as the same double, in plain or exponent form, whichever is shorter
+// (std::to_chars without a precision). Ordinary numbers stay as typed
+// (30, 115.65, -30.01, 0.5), while 1e-320 or 1e+308 take a few characters
+// where their plain decimal form takes hundreds. Negative zero is "0";
+// an infinity or a NaN is "inf" or "nan".
+std::string compactForm(double value);
+
 }  // namespace orvanta::textrec

@@ -97,6 +97,11 @@ class SlotTable {
   // written ("Path/File access error"), and the file is not touched. A
   // name holding a NUL character is a "Bad file name or number".
   void openOutput(int slot, const std::string& path);
+  // Fails as openOutput does when another slot holds the file that `path`
+  // names, however it is spelt ("File already open"), and touches no file.
+  // A program that must never read the file it writes calls it before it
+  // opens an input slot. The slot must be closed, as for an open.
+  void requireNotHeld(int slot, const std::string& path);
   // Slots over a descriptor the caller owns and keeps open, such as
   // standard input or output (a pipe is fine here); `name` is for
   // messages. Closing the slot writes out what is pending but leaves the
@@ -163,6 +168,8 @@ class SlotTable {
   Slot& openSlot(int slot, Mode mode);
   // The open slot that holds `file`, or nullptr.
   Slot* holderOf(const std::filesystem::path& file);
+  // "File already open" when another slot holds `file`.
+  void refuseHeld(int slot, const std::string& path, const std::filesystem::path& file);
   std::filesystem::path nativePath(int slot, const std::string& path);
 
   PathResolver resolve_;
