@@ -131,6 +131,49 @@ TEST(StressState, AxesByNameInTheLowerHemisphere) {
   EXPECT_THROW(stressState(Eigen::Matrix3d::Identity()), RuntimeError);
 }
 
+// The auxiliary plane of a fault: the plane normal to its slip, slipping
+// along the fault's normal (the same double couple), its normal turned up.
+Fault auxiliary(const Fault& fault) {
+  if (fault.slip.z() > 0) return {-fault.slip, -fault.normal};
+  return {fault.slip, fault.normal};
+}
+
+// Focal solutions: the plane that slipped is the more unstable of the two
+// under the true tensor, and half the events list the auxiliary plane
+// first. PlaneChoice::Best finds the planes and the tensor; First, which
+// takes the listed order, fits auxiliary planes and misses.
+TEST(TwoPlaneEvents, BestPicksTheMoreUnstablePlanes) {
+  const Truth truth{75, 20, 170, 15, 0.45};
+  const auto axes = truth.axes();
+  const FaultSet faults = syntheticFaults(truth.tensor(), 80, 21);
+  FaultSet events{{}, true};
+  for (const Fault& fault : faults.faults) {
+    const Fault other = auxiliary(fault);
+    const auto coulomb = [&](const Fault& f) {
+      const FaultFit fit = fitFault(f, truth.tensor());
+      return fit.shearStress - kFriction * fit.normalStress;
+    };
+    if (coulomb(other) >= coulomb(fault)) continue;
+    const bool swap = events.faults.size() % 4 == 2;
+    events.faults.push_back(swap ? other : fault);
+    events.faults.push_back(swap ? fault : other);
+  }
+  ASSERT_GE(events.events(), 20u);
+
+  const Inversion best = invert(events, PlaneChoice::Best);
+  EXPECT_TRUE(best.status.converged);
+  EXPECT_GE(best.status.planeRounds, 2);
+  for (int k = 0; k < 3; ++k) EXPECT_LT(axisAngle(best.stress.axes[k], axes[k]), 0.1);
+  EXPECT_NEAR(best.stress.phi, truth.phi, 0.005);
+  for (std::size_t e = 0; e < best.fits.size(); ++e) {
+    EXPECT_EQ(best.fits[e].fault, e % 2 == 1 ? 2 * e + 1 : 2 * e) << "event " << e;
+  }
+
+  const Inversion first = invert(events, PlaneChoice::First);
+  EXPECT_GT(first.meanMisfit, 5.0);
+  EXPECT_GT(axisAngle(first.stress.axes[0], axes[0]), 1.0);
+}
+
 // Sets that cannot constrain the tensor: each refusal says why.
 struct DegenerateCase {
   const char* name;
