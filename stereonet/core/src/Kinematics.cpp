@@ -27,7 +27,10 @@ FaultVectors faultVectors(const convert::FaultSlip& fault, std::uint64_t record)
 }
 
 KinematicAxes kinematicAxes(const convert::FaultSlip& fault, std::uint64_t record) {
-  const FaultVectors f = faultVectors(fault, record);
+  return kinematicAxes(faultVectors(fault, record));
+}
+
+KinematicAxes kinematicAxes(const FaultVectors& f) {
   const Vector3& n = f.normal;
   const Vector3& s = f.slip.vector();
   KinematicAxes axes;

@@ -1,5 +1,6 @@
 #include "stereonet/Projection.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvanta::stereonet {
@@ -118,6 +119,45 @@ std::vector<Polyline> Net::grid(double step) const {
   for (double angle = step; angle < 90 - 1e-9; angle += step)
     for (Polyline& piece : smallCircle(northSouth, angle)) lines.push_back(std::move(piece));
   return lines;
+}
+
+std::vector<Polyline> insidePrimitive(const Polyline& line) {
+  std::vector<Polyline> pieces;
+  Polyline piece;
+  const auto inside = [](const Point& p) { return p.x * p.x + p.y * p.y <= 1; };
+  // Where the segment from a to b meets the circle: the root in [0, 1] of
+  // |a + t (b - a)| = 1.
+  const auto crossing = [](const Point& a, const Point& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double qa = dx * dx + dy * dy, qb = 2 * (a.x * dx + a.y * dy), qc = a.x * a.x + a.y * a.y - 1;
+    const double root = std::sqrt(std::max(0.0, qb * qb - 4 * qa * qc));
+    double t = (-qb + root) / (2 * qa);
+    if (t < 0 || t > 1) t = (-qb - root) / (2 * qa);
+    t = std::clamp(t, 0.0, 1.0);
+    return Point{a.x + t * dx, a.y + t * dy};
+  };
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const Point& p = line[i];
+    const bool in = inside(p);
+    if (i > 0 && in != inside(line[i - 1])) {
+      piece.push_back(crossing(line[i - 1], p));
+      if (!in) {
+        pieces.push_back(std::move(piece));
+        piece.clear();
+      }
+    }
+    if (in) piece.push_back(p);
+  }
+  if (piece.size() > 1) pieces.push_back(std::move(piece));
+  // A closed line that starts inside: its last piece runs on into its first.
+  if (pieces.size() > 1 && !line.empty() && inside(line.front()) && line.front().x == line.back().x &&
+      line.front().y == line.back().y) {
+    Polyline& last = pieces.back();
+    last.insert(last.end(), pieces.front().begin() + 1, pieces.front().end());
+    pieces.front() = std::move(last);
+    pieces.pop_back();
+  }
+  return pieces;
 }
 
 }  // namespace orvanta::stereonet

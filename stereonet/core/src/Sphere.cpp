@@ -38,9 +38,10 @@ Axis::Axis(const Vector3& v) : v_(unit(v)) {
 Axis Axis::fromPlungeTrend(double plunge, double trend) { return Axis(lineVector(plunge, trend)); }
 
 PlungeTrend Axis::plungeTrend() const {
+  // A vertical line has no trend of its own, only that of the rounding
+  // left in its horizontal components: it is given as 0.
+  if (v_.down > 1 - 1e-12) return {90, 0};
   double trend = trendOf(v_);
-  // The trend of a vertical line is that of the rounding left in it; keep
-  // it, it reads as any other.
   if (v_.down == 0 && trend >= 180) trend -= 180;
   return {plungeOf(v_), trend};
 }

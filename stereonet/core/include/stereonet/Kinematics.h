@@ -72,5 +72,7 @@ struct KinematicAxes {
 // The vectors of record number `record` (for the message of the failure).
 FaultVectors faultVectors(const convert::FaultSlip& fault, std::uint64_t record);
 KinematicAxes kinematicAxes(const convert::FaultSlip& fault, std::uint64_t record);
+// The axes of vectors already computed.
+KinematicAxes kinematicAxes(const FaultVectors& vectors);
 
 }  // namespace orvanta::stereonet

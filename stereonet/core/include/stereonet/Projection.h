@@ -88,4 +88,10 @@ class Net {
   Hemisphere hemisphere_ = Hemisphere::Lower;
 };
 
+// The pieces of a polyline inside the primitive circle, each cut where it
+// crosses the circle (the crossing on the circle itself). Contours computed
+// past the rim are drawn through this, so that no picture format depends
+// on a clip path.
+std::vector<Polyline> insidePrimitive(const Polyline& line);
+
 }  // namespace orvanta::stereonet

@@ -22,7 +22,8 @@
 //
 // A line given back as plunge and trend is its lower end: plunge 0 to 90
 // and trend in [0, 360); a horizontal line (|down| below 1e-12) has its
-// trend in [0, 180), so that either end of it reads the same.
+// trend in [0, 180), so that either end of it reads the same, and a
+// vertical line (down above 1 - 1e-12, within 0.0001 degree) the trend 0.
 #pragma once
 
 #include <cmath>
