@@ -64,5 +64,6 @@ struct Subcommand {
 std::vector<Subcommand> angleSubcommands();
 std::vector<Subcommand> conversionSubcommands();
 std::vector<Subcommand> stereonetSubcommands();
+std::vector<Subcommand> stressSubcommands();
 
 }  // namespace orvanta::cli

@@ -319,6 +319,22 @@ Refined solve(const Rows& rows, bool paired, PlaneChoice choice,
   }
   if (choice == PlaneChoice::First) return refine(rows, planeWeights, start, tolerance);
 
+  // Each round: its picks (which plane of each event carries weight), the
+  // refined tensor and its criterion. Picks that come back to those of an
+  // earlier round close a cycle; its round of least criterion is the result.
+  struct Round {
+    std::vector<bool> second;
+    Refined refined;
+    double criterion = 0;
+  };
+  const auto picksOf = [&] {
+    std::vector<bool> second(eventWeights.size());
+    for (std::size_t event = 0; event < second.size(); ++event) {
+      second[event] = planeWeights[2 * event + 1] > 0;
+    }
+    return second;
+  };
+  std::vector<Round> rounds;
   Vector5d x = start;
   pickPlanes(rows, eventWeights, x, planeWeights);
   int steps = 0;
@@ -327,15 +343,30 @@ Refined solve(const Rows& rows, bool paired, PlaneChoice choice,
     steps += refined.status.iterations;
     refined.status.iterations = steps;
     refined.status.planeRounds = round;
-    if (refined.degenerate) return refined;
+    if (refined.degenerate || !refined.status.converged) return refined;
+    rounds.push_back({picksOf(), refined, accumulate<false>(rows, planeWeights, refined.x).criterion});
     x = refined.x;
     if (!pickPlanes(rows, eventWeights, x, planeWeights)) return refined;
-    if (round == kMaxPlaneRounds) {
-      refined.status.converged = false;
-      return refined;
+    const std::vector<bool> picks = picksOf();
+    const auto earlier = std::find_if(rounds.begin(), rounds.end(),
+                                      [&](const Round& r) { return r.second == picks; });
+    if (earlier != rounds.end()) {
+      const auto least = std::min_element(
+          earlier, rounds.end(),
+          [](const Round& a, const Round& b) { return a.criterion < b.criterion; });
+      for (std::size_t event = 0; event < eventWeights.size(); ++event) {
+        planeWeights[2 * event] = least->second[event] ? 0.0 : eventWeights[event];
+        planeWeights[2 * event + 1] = least->second[event] ? eventWeights[event] : 0.0;
+      }
+      Refined result = least->refined;
+      result.status.iterations = steps;
+      result.status.planeRounds = round;
+      return result;
     }
   }
-  return {};  // not reached
+  Refined result = rounds.back().refined;
+  result.status.converged = false;
+  return result;
 }
 
 }  // namespace detail

@@ -63,8 +63,10 @@
 // tensor, mu = 0.6; Vavrycuk's instability I is an increasing linear
 // function of it for a given tensor, and the isotropic part and the scale
 // cancel between the two planes of an event), then refines on the picked
-// planes; the rounds end when no pick changes (at most 20 rounds; more is
-// reported as not converged).
+// planes; the rounds end when no pick changes, or when the picks come back
+// to those of an earlier round (a cycle, met with scattered data): the
+// round of that cycle whose refined tensor has the least criterion is then
+// the result. 20 rounds without either are reported as not converged.
 //
 // Degenerate sets are RuntimeError InvalidProcedureCall saying why, never a
 // number: fewer than four events, fewer than four different faults, all
