@@ -20,7 +20,7 @@ namespace orvanta::stress {
 namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
-constexpr double kResampleTolerance = 1e-9;
+constexpr double kResampleTolerance = 1e-7;
 
 // The value at 1-based rank `rank` of sorted values.
 double atRank(const std::vector<double>& sorted, std::size_t rank) {
@@ -98,8 +98,9 @@ Bootstrap bootstrap(const FaultSet& set, PlaneChoice choice, const Inversion& be
       const detail::Refined refined = detail::solve(rows, set.paired, choice, counts, start,
                                                     kResampleTolerance, planeWeights);
       Resample& resample = result.resamples[k];
-      if (!refined.degenerate && refined.status.converged &&
-          !detail::degeneracy(set.faults, planeWeights)) {
+      // A resample too poor for the tensor (too few different faults, all
+      // parallel, a common axis) shows as a rank below 4 in the refinement.
+      if (!refined.degenerate && refined.status.converged) {
         const StressState state = stressState(detail::tensorOf(refined.x));
         resample.kept = true;
         resample.axes = state.axes;

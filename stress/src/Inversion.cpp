@@ -15,7 +15,7 @@ namespace {
 using Matrix5d = Eigen::Matrix<double, 5, 5>;
 
 constexpr double kDegree = std::numbers::pi / 180.0;
-constexpr int kMaxSteps = 200;
+constexpr int kMaxPasses = 200;
 constexpr int kMaxPlaneRounds = 20;
 // Squared singular values below this fraction of the largest count as zero.
 constexpr double kRankTolerance = 1e-10;
@@ -232,8 +232,33 @@ Refined refine(const Rows& rows, const std::vector<double>& weights, Vector5d x,
                double tolerance) {
   Refined result;
   x.normalize();
-  for (int step = 0; step < kMaxSteps; ++step) {
+  // A step is tried by the next pass over the faults, which computes the
+  // criterion at the new tensor along with the next step: one pass per try.
+  Vector5d from = x;
+  Vector5d delta = Vector5d::Zero();
+  double fromCriterion = 0;
+  double length = 0;
+  int halvings = 0;
+  bool trying = false;
+  for (int pass = 0; pass < kMaxPasses; ++pass) {
+    result.status.iterations = pass + 1;
     const Sums sums = accumulate<true>(rows, weights, x);
+    if (trying && !(sums.criterion < fromCriterion)) {
+      // The step did not lower the criterion: halve it.
+      if (++halvings > 40) {
+        // No step along the direction lowers the criterion: a minimum, when
+        // the step is as short as rounding in the criterion can hide.
+        result.status.converged = length < kFlatStep;
+        x = from;
+        break;
+      }
+      delta *= 0.5;
+      result.status.lastStep = delta.norm();
+      x = (from + delta).normalized();
+      continue;
+    }
+    trying = false;
+    halvings = 0;
     const Eigen::SelfAdjointEigenSolver<Matrix5d> eigen(sums.matrix);
     const Vector5d values = eigen.eigenvalues();
     // One eigenvalue is zero: the criterion does not change with scale.
@@ -242,39 +267,23 @@ Refined refine(const Rows& rows, const std::vector<double>& weights, Vector5d x,
       result.degenerate = true;
       break;
     }
-    Vector5d delta = Vector5d::Zero();
+    delta.setZero();
     for (int k = 1; k < 5; ++k) {
       const Vector5d v = eigen.eigenvectors().col(k);
       delta -= v * (v.dot(sums.vector) / values[k]);
     }
     delta -= x * x.dot(delta);
-    double length = delta.norm();
-    result.status.iterations = step + 1;
+    length = delta.norm();
+    result.status.lastStep = length;
     if (length < tolerance) {
       x = (x + delta).normalized();
-      result.status.lastStep = length;
       result.status.converged = true;
       break;
     }
-    // Halve the step until the criterion falls.
-    bool fell = false;
-    for (int halving = 0; halving < 40 && !fell; ++halving) {
-      const Vector5d next = (x + delta).normalized();
-      if (accumulate<false>(rows, weights, next).criterion < sums.criterion) {
-        x = next;
-        fell = true;
-      } else {
-        delta *= 0.5;
-        length *= 0.5;
-      }
-    }
-    result.status.lastStep = length;
-    if (!fell) {
-      // No step along the direction lowers the criterion: a minimum, when
-      // the step is as short as rounding in the criterion can hide.
-      result.status.converged = result.status.lastStep * std::exp2(40) < kFlatStep;
-      break;
-    }
+    from = x;
+    fromCriterion = sums.criterion;
+    x = (x + delta).normalized();
+    trying = true;
   }
   result.x = x;
   return result;

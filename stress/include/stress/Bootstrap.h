@@ -8,12 +8,13 @@
 // a word by Lemire's multiply-and-reject method (no library distribution,
 // whose bytes differ between standard libraries). The resample is inverted
 // like the whole set (Inversion.h) from the whole set's tensor, to a step
-// of 1e-9; its axes and phi are stored at index k, and the cones and the
+// of 1e-7 (a few millionths of a degree); its axes and phi are stored at index k, and the cones and the
 // interval are computed from them in index order. So a seed gives the same
 // figures on every machine and with any number of threads.
 //
-// A resample that is degenerate, or whose refinement does not converge, is
-// left out and counted in `failed`.
+// A resample whose refinement finds a rank below 4 (too few different
+// faults drawn, all parallel, a common axis) or does not converge is left
+// out and counted in `failed`.
 //
 // 95% cone of an axis: the angle (degrees, 0..90; an axis and its opposite
 // are one) between the whole set's axis and the resampled one, sorted

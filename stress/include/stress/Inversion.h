@@ -40,7 +40,8 @@
 //    unknowns; the criterion does not change with scale, so each step is
 //    taken at right angles to the current tensor and the scale direction of
 //    the Gauss-Newton matrix is left out), each step halved until the
-//    criterion falls. Where a fault's shear |tau_i| falls below 1e-3 of the
+//    criterion falls (each try is tested by the pass over the faults that
+//    computes the next step). Where a fault's shear |tau_i| falls below 1e-3 of the
 //    unit tensor, -tau_i/1e-3 stands for the predicted slip, so that the
 //    criterion stays continuous where that fault's shear vanishes (a fault
 //    far off the others would otherwise draw the tensor there).
@@ -51,7 +52,8 @@
 //    Stop rule: a Gauss-Newton step below 1e-12 is convergence, and so is a
 //    step below 1e-6 halved 40 times without lowering the criterion (its
 //    rounding hides any change); a longer step that cannot lower it, or 200
-//    steps, end the refinement as not converged, with the tensor reached.
+//    passes over the faults, end the refinement as not converged, with the
+//    tensor reached.
 //
 // Two-plane events (`FaultSet::paired`): PlaneChoice::First uses the first
 // plane of each event. PlaneChoice::Best follows the iterative joint
@@ -109,7 +111,7 @@ StressState stressState(const Eigen::Matrix3d& tensor);
 // How the refinement ended.
 struct IterationStatus {
   bool converged = false;
-  int iterations = 0;      // Gauss-Newton steps taken, over all rounds
+  int iterations = 0;      // passes over the faults (steps and tries), over all rounds
   int planeRounds = 1;     // rounds of plane picking (1 without PlaneChoice::Best)
   double lastStep = 0;     // norm of the last step
 };
