@@ -15,7 +15,7 @@ namespace {
 using Matrix5d = Eigen::Matrix<double, 5, 5>;
 
 constexpr double kDegree = std::numbers::pi / 180.0;
-constexpr int kMaxPasses = 200;
+constexpr int kMaxPasses = 2000;
 constexpr int kMaxPlaneRounds = 20;
 // Squared singular values below this fraction of the largest count as zero.
 constexpr double kRankTolerance = 1e-10;

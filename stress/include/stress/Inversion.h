@@ -51,9 +51,10 @@
 //    in phi and the axes grows with the spread of the magnitudes.
 //    Stop rule: a Gauss-Newton step below 1e-12 is convergence, and so is a
 //    step below 1e-6 halved 40 times without lowering the criterion (its
-//    rounding hides any change); a longer step that cannot lower it, or 200
-//    passes over the faults, end the refinement as not converged, with the
-//    tensor reached.
+//    rounding hides any change); a longer step that cannot lower it, or 2000
+//    passes over the faults (scattered data converge slowly: Gauss-Newton
+//    is linear when the misfits are large), end the refinement as not
+//    converged, with the tensor reached.
 //
 // Two-plane events (`FaultSet::paired`): PlaneChoice::First uses the first
 // plane of each event. PlaneChoice::Best follows the iterative joint
