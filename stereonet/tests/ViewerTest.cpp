@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QImage>
+#include <QMimeData>
+#include <QUrl>
 #include <QSettings>
 #include <QStandardPaths>
 #include <fstream>
@@ -92,6 +96,26 @@ TEST_F(Viewer, AFileThatFailsLeavesWhatWasOpen) {
   EXPECT_EQ(window.files().size(), 1u);
   EXPECT_EQ(window.figure().faults.size(), 15u);
   EXPECT_EQ(window.recentFiles().size(), 1);
+}
+
+TEST_F(Viewer, OpensFilesDroppedOnIt) {
+  ViewerWindow window(platform);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(kConvertData + "/pseudo_focal.txt"))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &drop);
+  ASSERT_EQ(window.files().size(), 1u);
+  EXPECT_EQ(window.figure().sources[0].kind, suitefiles::FileKind::PseudoFocal);
+  // A link to the web is no file to open.
+  QMimeData web;
+  web.setUrls({QUrl(QStringLiteral("https://example.org/faults.txt"))});
+  QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &web, Qt::LeftButton, Qt::NoModifier);
+  refused.setAccepted(false);
+  QApplication::sendEvent(&window, &refused);
+  EXPECT_FALSE(refused.isAccepted());
 }
 
 TEST_F(Viewer, HoverNamesTheRecordUnderThePointer) {
