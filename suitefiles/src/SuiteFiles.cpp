@@ -26,7 +26,7 @@ constexpr std::array<KindRow, 4> kKinds = {{
     {FileKind::Usgs, "usgs", "USGS focal solutions"},
     {FileKind::FaultSlip, "slip", "fault-slip records"},
     {FileKind::PseudoFocal, "focal", "pseudo focal solutions"},
-    {FileKind::DirectLog, "direct", "DIRECT.OUT lines"},
+    {FileKind::DirectLog, "direct", "lines of DIRECT.OUT"},
 }};
 
 // The header line of "DIRECT.OUT" as the input statement splits it.
