@@ -35,7 +35,8 @@ using stereonet::Projection;
 using suitefiles::FileKind;
 
 constexpr std::string_view kStandardStream = "-";
-constexpr int kDefaultSize = 1200;
+constexpr int kDefaultSize = 1200;     // pixels
+constexpr int kDefaultPageSize = 600;  // points
 constexpr std::uint64_t kWarningsByRecord = 20;
 
 // An option whose value is one of a few words: the word's value, or a
@@ -99,7 +100,8 @@ void plot(Call& call) {
   if (!format)
     throw RuntimeError(ErrorKind::BadFileNameOrNumber,
                        "OUT " + quotedText(output) + " ends in none of .svg, .png and .pdf: name the format with --format");
-  int size = kDefaultSize;
+  // A PDF page is measured in points: 600 points is about 21 cm.
+  int size = *format == ImageFormat::Pdf ? kDefaultPageSize : kDefaultSize;
   if (const std::optional<std::string> given = call.value("--size")) {
     const auto [end, error] = std::from_chars(given->data(), given->data() + given->size(), size);
     if (error != std::errc() || end != given->data() + given->size() || size < 100 || size > 20000)
@@ -226,7 +228,7 @@ std::vector<Subcommand> stereonetSubcommands() {
         {"--kernel", "KERNEL", "density: exponential-kamb (the default) or kamb"},
         {"--unit", "UNIT", "density: sigma (standard deviations, the default) or uniform"},
         kind,
-        {"--size", "PIXELS", "the picture's side: pixels (SVG, PNG) or points (PDF); 1200"},
+        {"--size", "PIXELS", "the picture's side: pixels (SVG, PNG; 1200) or points (PDF; 600)"},
         {"--format", "FORMAT", "svg, png or pdf, when OUT does not end in one"}},
        "Draws a file of the suite (USGS focal solutions, fault-slip records,\n"
        "pseudo focal solutions or DIRECT.OUT) on a stereonet, north up, into\n"

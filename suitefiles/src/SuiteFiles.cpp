@@ -26,7 +26,7 @@ constexpr std::array<KindRow, 4> kKinds = {{
     {FileKind::Usgs, "usgs", "USGS focal solutions"},
     {FileKind::FaultSlip, "slip", "fault-slip records"},
     {FileKind::PseudoFocal, "focal", "pseudo focal solutions"},
-    {FileKind::DirectLog, "direct", "DIRECT.OUT lines"},
+    {FileKind::DirectLog, "direct", "lines of DIRECT.OUT"},
 }};
 
 // The header line of "DIRECT.OUT" as the input statement splits it.
@@ -88,6 +88,7 @@ struct SuiteFileReader::State {
   double recordsRead = 0;   // records taken so far, compared with the count
   std::uint64_t eventsRead = 0;
   std::uint64_t lastLine = 1;  // of the last field a record took
+  std::array<Field, 4> fields;  // of the record in hand, kept for the next
 
   std::string where(std::uint64_t line) const { return quotedText(name) + ", line " + std::to_string(line); }
 
@@ -99,32 +100,44 @@ struct SuiteFileReader::State {
 
   bool atEnd() { return ahead.empty() && slots.atEndOfInput(kSlot); }
 
-  // The next field, from those detection kept or from the file.
-  Field take() {
+  // The next field, from those detection kept or from the file; false at
+  // the end of the file.
+  bool next(Field& field) {
     if (!ahead.empty()) {
-      Field field = std::move(ahead.front());
+      field = std::move(ahead.front());
       ahead.pop_front();
-      return field;
+      return true;
     }
-    return read();
+    textrec::SlotTable::FieldPlace place;
+    if (!slots.readFieldIfAny(kSlot, field.value, place)) return false;
+    field.line = place.line;
+    field.endsLine = place.endedLine;
+    return true;
   }
+  // The next field; the caller knows there is one.
+  Field take() {
+    Field field;
+    next(field);
+    return field;
+  }
+  // The next field of the file itself, past those kept; the caller knows
+  // there is one.
   Field read() {
     Field field;
-    field.line = slots.inputLine(kSlot);
-    field.value = slots.readField(kSlot);
-    field.endsLine = slots.inputLine(kSlot) != field.line;
+    textrec::SlotTable::FieldPlace place;
+    slots.readFieldIfAny(kSlot, field.value, place);
+    field.line = place.line;
+    field.endsLine = place.endedLine;
     return field;
   }
 
   // A field of a record: the end of the file here names the record.
-  Field takeOf(double record, const char* what) {
-    if (atEnd())
+  void takeOf(Field& field, double record, const char* what) {
+    if (!next(field))
       throw RuntimeError(ErrorKind::InputPastEndOfFile,
                          where(lastLine) + ": the file ends here, before the " + what + " of record " +
                              std::to_string(static_cast<std::uint64_t>(record)));
-    Field field = take();
     lastLine = field.line;
-    return field;
   }
 
   double numberOf(const Field& field, std::uint64_t record, const char* what) const {
@@ -236,10 +249,13 @@ struct SuiteFileReader::State {
     const auto n = static_cast<std::uint64_t>(number);
     FaultRecord record;
     record.number = n;
+    Field& dd = fields[0];
+    Field& d = fields[1];
     if (kind == FileKind::Usgs) {
-      const Field dd = takeOf(number, "dip direction");
-      const Field d = takeOf(number, "dip");
-      const Field r = takeOf(number, "rake");
+      Field& r = fields[2];
+      takeOf(dd, number, "dip direction");
+      takeOf(d, number, "dip");
+      takeOf(r, number, "rake");
       record.line = dd.line;
       convert::FocalSolution focal;
       focal.dipDirection = numberOf(dd, n, "dip direction");
@@ -248,10 +264,12 @@ struct SuiteFileReader::State {
       record.focal = focal;
       record.fault = convert::faultSlipFromFocal(focal);
     } else {
-      const Field d = takeOf(number, "dip");
-      const Field dd = takeOf(number, "dip direction");
-      const Field p = takeOf(number, "plunge");
-      const Field t = takeOf(number, "trend");
+      Field& p = fields[2];
+      Field& t = fields[3];
+      takeOf(d, number, "dip");
+      takeOf(dd, number, "dip direction");
+      takeOf(p, number, "plunge");
+      takeOf(t, number, "trend");
       record.line = d.line;
       record.fault.dip = numberOf(d, n, "dip");
       record.fault.dipDirection = numberOf(dd, n, "dip direction");

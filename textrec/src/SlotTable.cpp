@@ -626,6 +626,15 @@ std::uint64_t SlotTable::inputLine(int slot) { return openSlot(slot, Mode::Input
 
 bool SlotTable::atEndOfInput(int slot) { return openSlot(slot, Mode::Input).skipBlanks() < 0; }
 
+bool SlotTable::readFieldIfAny(int slot, Value& value, FieldPlace& place) {
+  Slot& s = openSlot(slot, Mode::Input);
+  if (s.skipBlanks() < 0) return false;
+  place.line = s.lineEndsRead + 1;
+  value = s.takeField();
+  place.endedLine = s.lineEndsRead + 1 != place.line;
+  return true;
+}
+
 void SlotTable::input(int slot, int count, std::vector<Value>& values) {
   values.clear();
   Slot& s = openSlot(slot, Mode::Input);

@@ -123,6 +123,20 @@ TEST_F(ReadFields, TellsTheLineOfEachFieldAndTheEnd) {
   EXPECT_EQ(slots.inputLine(2), 6u);
   EXPECT_TRUE(slots.atEndOfInput(2));
   EXPECT_THROW(slots.readField(2), RuntimeError);
+
+  // The same in one call per field.
+  SlotTable again;
+  open(again, "3 10\r\n20,30\n\r\n\r40 \r\n  ");
+  const bool ends[] = {false, true, false, true, true, true, true};
+  Value value;
+  SlotTable::FieldPlace place;
+  for (std::size_t i = 0; i < std::size(fields); ++i) {
+    ASSERT_TRUE(again.readFieldIfAny(2, value, place));
+    EXPECT_EQ(value, fields[i].value);
+    EXPECT_EQ(place.line, fields[i].line);
+    EXPECT_EQ(place.endedLine, ends[i]) << "field " << i;
+  }
+  EXPECT_FALSE(again.readFieldIfAny(2, value, place));
 }
 
 TEST_F(ReadFields, AFailingStatementGivesTheFieldsReadBeforeIt) {

@@ -14,8 +14,8 @@ namespace {
 constexpr double kPastRim = 3;
 constexpr double kOutside = -1;
 // The exponential kernel is summed where it is above e^-kExponentCut of its
-// peak.
-constexpr double kExponentCut = 10;
+// peak (0.03 percent).
+constexpr double kExponentCut = 8;
 
 struct KernelShape {
   double cutCosine = 0;  // bins with |c| below this add nothing
@@ -58,8 +58,9 @@ DensityCounter::DensityCounter(Net net, int nodes)
 
 void DensityCounter::add(const Axis& line) {
   const Point p = net_.project(line);
-  const int i = static_cast<int>(std::lround((p.x + kGridHalfWidth) / spacing_));
-  const int j = static_cast<int>(std::lround((p.y + kGridHalfWidth) / spacing_));
+  // Both are at least 0: a line's point is within the primitive.
+  const int i = static_cast<int>((p.x + kGridHalfWidth) / spacing_ + 0.5);
+  const int j = static_cast<int>((p.y + kGridHalfWidth) / spacing_ + 0.5);
   const std::size_t bin = static_cast<std::size_t>(std::clamp(j, 0, nodes_ - 1)) * nodes_ + std::clamp(i, 0, nodes_ - 1);
   if (bins_[bin]++ == 0) occupied_.push_back(static_cast<std::uint32_t>(bin));
   ++count_;
@@ -111,7 +112,8 @@ DensityGrid DensityCounter::density(Kernel kernel, double sigma, DensityUnit uni
   // within the cut angle: on the net a distance on the sphere is never
   // shorter than on the net inside the primitive.
   const double cutAngle = std::acos(std::clamp(shape.cutCosine, -1.0, 1.0));
-  const int reachNodes = static_cast<int>(std::ceil(cutAngle / spacing_)) + 2;
+  // One node more for the rounding of the centre to its nearest node.
+  const int reachNodes = static_cast<int>(std::ceil(cutAngle / spacing_)) + 1;
   const std::size_t boxBins = static_cast<std::size_t>(2 * reachNodes + 1) * (2 * reachNodes + 1);
   const bool sparse = occupied_.size() < boxBins;
 

@@ -1,6 +1,7 @@
 #include "stereonet/Figure.h"
 
 #include <cmath>
+#include <future>
 #include <string>
 
 #include "textrec/Number.h"
@@ -199,18 +200,21 @@ Figure FigureBuilder::finish() {
               std::string(kShowWords) + ") to draw every record");
   figure_.show = show_;
   if (show_.density) {
-    const auto layer = [&](DensityOf of, const DensityCounter& counter) {
-      if (counter.count() == 0) return;
+    const auto layer = [this](DensityOf of, const DensityCounter* counter) {
       DensityLayer d;
       d.of = of;
-      d.grid = counter.density(options_.kernel, options_.sigma, options_.unit);
+      d.grid = counter->density(options_.kernel, options_.sigma, options_.unit);
       d.levels = contourLevels(d.grid);
       d.contours = contours(d.grid, d.levels);
-      figure_.densities.push_back(std::move(d));
+      return d;
     };
-    layer(DensityOf::PAxes, p_);
-    layer(DensityOf::TAxes, t_);
-    layer(DensityOf::Lines, lines_);
+    // The grids are independent: each is computed on a thread of its own
+    // and they are kept in a fixed order, so the figure is the same.
+    std::vector<std::future<DensityLayer>> layers;
+    for (const auto& [of, counter] : {std::pair{DensityOf::PAxes, &p_}, std::pair{DensityOf::TAxes, &t_},
+                                      std::pair{DensityOf::Lines, &lines_}})
+      if (counter->count() > 0) layers.push_back(std::async(std::launch::async, layer, of, counter));
+    for (std::future<DensityLayer>& d : layers) figure_.densities.push_back(d.get());
   }
   return std::move(figure_);
 }

@@ -367,6 +367,9 @@ void writeFigure(const Figure& figure, QIODevice& device, ImageFormat format, in
       paint(painter, figure, area);
       painter.end();
       QImageWriter writer(&device, "png");
+      // zlib's level 4 rather than 6: a third less time for files a tenth
+      // larger, on pictures mostly of flat colour.
+      writer.setQuality(50);
       if (!writer.write(image)) fail("the PNG picture could not be written (" + writer.errorString().toStdString() + ")");
       break;
     }

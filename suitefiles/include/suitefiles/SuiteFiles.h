@@ -72,7 +72,7 @@ std::optional<FileKind> kindFromName(std::string_view name);
 // "usgs|slip|focal|direct", for help texts.
 inline constexpr std::string_view kKindNames = "usgs|slip|focal|direct";
 // A few words for a caption: "USGS focal solutions", "fault-slip records",
-// "pseudo focal solutions", "DIRECT.OUT lines".
+// "pseudo focal solutions", "lines of DIRECT.OUT".
 std::string_view kindTitle(FileKind kind);
 
 // How far, in degrees, the second record of a pair may lie from the

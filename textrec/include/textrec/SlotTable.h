@@ -159,6 +159,15 @@ class SlotTable {
   // next field would be "Input past end of file". Reads more of the file
   // when it needs to; blanks it passes change no field.
   bool atEndOfInput(int slot);
+  // Where a field stood: its line, and whether it ended that line.
+  struct FieldPlace {
+    std::uint64_t line = 0;
+    bool endedLine = false;
+  };
+  // The next field and its place, when there is one: false, and nothing
+  // read, when only blanks are left. One call for what atEndOfInput,
+  // inputLine and readField tell, for readers that go field by field.
+  bool readFieldIfAny(int slot, Value& value, FieldPlace& place);
 
  private:
   struct Slot;
