@@ -3,7 +3,7 @@
 # the one of the prefix actually installed to.
 #
 # Exec is the only key that holds a path. It names `orvanta` in the prefix
-# as one quoted argument, in the form the Desktop Entry specification
+# as one quoted argument, in the form the freedesktop.org desktop entry standard
 # makes unambiguous for any text: \ " ` $ escaped with a backslash for the
 # quoting, then every backslash doubled for the string value, and % written
 # %% so that no part of the prefix reads as a field code. No `env VAR=...`

@@ -111,7 +111,7 @@ std::map<std::string, std::string> desktopEntry(const fs::path& file) {
   return keys;
 }
 
-// The arguments of an Exec value as the Desktop Entry specification reads
+// The arguments of an Exec value as the freedesktop.org desktop entry standard reads
 // them: string escapes first, then double-quoted arguments with \" \` \$
 // \\ escaped, then %% for one %.
 std::vector<std::string> execArguments(const std::string& value) {
@@ -178,7 +178,7 @@ TEST(DesktopEntries, HoldForAnyPrefixAndStartTheProgramsForReal) {
     fs::path absolute;
     // GLib (2.74) looks for the program of Exec before it turns %% back
     // into %, so gio loads no entry whose program path holds a %. Such an
-    // entry is started as the specification reads it instead.
+    // entry is started as the standard reads it instead.
     bool gio;
   };
   // (CMake itself cannot install to a prefix with a backslash or a
