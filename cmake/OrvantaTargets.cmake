@@ -1,5 +1,6 @@
-# Shared settings for the project's own targets: warnings as errors and,
-# in the test configuration, the sanitizers.
+# Shared settings for the project's own targets: the warnings, as errors in
+# the builds tools/dev makes (ORVANTA_WERROR), and, in the test
+# configuration, the sanitizers.
 
 if(ORVANTA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
@@ -8,7 +9,10 @@ if(ORVANTA_SANITIZE)
 endif()
 
 function(orvanta_target target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(ORVANTA_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # A Qt-free or Qt test executable built from GoogleTest sources; every test

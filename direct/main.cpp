@@ -5,6 +5,10 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  // The window class (X11) and application id (Wayland) that the suite's
+  // desktop entry names, whatever name the program was started by.
+  QApplication::setApplicationName(QStringLiteral("direct"));
+  QApplication::setDesktopFileName(QStringLiteral("orvanta-direct"));
   orvanta::platform::QtPlatform platform;
   orvanta::direct::DirectWindow window(platform);
   platform.showFirstWindow(window, orvanta::platform::WindowStyle::Normal);

@@ -5,7 +5,10 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  // Also the window class (X11) that the launcher's desktop entry names; the
+  // application id (Wayland) is the entry's name.
   QApplication::setApplicationName(QStringLiteral("Orvanta"));
+  QApplication::setDesktopFileName(QStringLiteral("orvanta"));
   orvanta::platform::QtPlatform platform;
   orvanta::launcher::LauncherWindow window(platform);
   window.showMaximized();

@@ -1,29 +1,47 @@
 # Writes one desktop entry of the installed suite; run by `cmake --install`
-# with the ORVANTA_ENTRY_* variables set, so that the paths in it are those
-# of the prefix actually installed to.
-set(prefix "${CMAKE_INSTALL_PREFIX}")
-if(prefix MATCHES "[\"`$\\\\\n]")
-  message(FATAL_ERROR "The desktop entries cannot name a prefix with quotes, dollars or backslashes: ${prefix}")
+# with the ORVANTA_ENTRY_* variables set, so that the command it names is
+# the one of the prefix actually installed to.
+#
+# Exec is the only key that holds a path. It names `orvanta` in the prefix
+# as one quoted argument, in the form the freedesktop.org desktop entry standard
+# makes unambiguous for any text: \ " ` $ escaped with a backslash for the
+# quoting, then every backslash doubled for the string value, and % written
+# %% so that no part of the prefix reads as a field code. No `env VAR=...`
+# precedes it: `orvanta` itself sets what the program needs. A relative
+# prefix is made absolute, as the entry is read from anywhere.
+get_filename_component(prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+foreach(code RANGE 1 31)
+  string(ASCII ${code} control)
+  string(FIND "${prefix}" "${control}" at)
+  if(at GREATER -1)
+    message(FATAL_ERROR "A desktop entry cannot name a prefix with a control character: ${prefix}")
+  endif()
+endforeach()
+
+set(quoted "${prefix}/bin/orvanta")
+string(REPLACE "\\" "\\\\" quoted "${quoted}")
+string(REPLACE "\"" "\\\"" quoted "${quoted}")
+string(REPLACE "`" "\\`" quoted "${quoted}")
+string(REPLACE "$" "\\$" quoted "${quoted}")
+string(REPLACE "\\" "\\\\" quoted "${quoted}")
+string(REPLACE "%" "%%" quoted "${quoted}")
+set(exec "\"${quoted}\"")
+if(NOT ORVANTA_ENTRY_ARGUMENT STREQUAL "")
+  string(APPEND exec " ${ORVANTA_ENTRY_ARGUMENT}")
 endif()
-set(suite "${prefix}/${ORVANTA_SUITE_DIR}")
-set(exec "\"${prefix}/${ORVANTA_ENTRY_PROGRAM}\"")
-set(workdir "")
-if(NOT ORVANTA_ENTRY_WORKDIR STREQUAL "")
-  # Drive C: is the prefix, so that c:\Orvanta is the installed suite.
-  set(exec "env \"ORVANTA_DRIVE_C=${prefix}\" ${exec}")
-  set(workdir "Path=${suite}/${ORVANTA_ENTRY_WORKDIR}\n")
-  string(REPLACE "/./" "/" workdir "${workdir}")
-  string(REGEX REPLACE "/\\.\n$" "\n" workdir "${workdir}")
-endif()
-set(file "$ENV{DESTDIR}${prefix}/share/applications/${ORVANTA_ENTRY_ID}.desktop")
-message(STATUS "Installing: ${file}")
-file(WRITE "${file}" "[Desktop Entry]
+
+set(staged "${ORVANTA_ENTRY_STAGING}/${ORVANTA_ENTRY_ID}.desktop")
+file(WRITE "${staged}" "[Desktop Entry]
 Type=Application
 Name=${ORVANTA_ENTRY_NAME}
 GenericName=${ORVANTA_ENTRY_GENERIC}
 Comment=${ORVANTA_ENTRY_COMMENT}
 Exec=${exec}
-${workdir}Icon=${prefix}/share/icons/hicolor/scalable/apps/${ORVANTA_ENTRY_ID}.svg
+Icon=${ORVANTA_ENTRY_ID}
+StartupWMClass=${ORVANTA_ENTRY_WMCLASS}
 Terminal=false
 Categories=Education;Geology;
 ")
+# Installed like any other file: below DESTDIR, and listed in
+# install_manifest.txt.
+file(INSTALL DESTINATION "${prefix}/share/applications" TYPE FILE FILES "${staged}")

@@ -63,5 +63,7 @@ struct Subcommand {
 // The groups of subcommands, each in its own file.
 std::vector<Subcommand> angleSubcommands();
 std::vector<Subcommand> conversionSubcommands();
+std::vector<Subcommand> stereonetSubcommands();
+std::vector<Subcommand> stressSubcommands();
 
 }  // namespace orvanta::cli

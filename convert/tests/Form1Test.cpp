@@ -97,6 +97,10 @@ class Form1Test : public testing::Test {
 TEST_F(Form1Test, OpensWithItsCaptionPlaceAndCanvas) {
   EXPECT_EQ(window_->windowTitle().toStdString(), "Fault data processing for Orvanta");
   EXPECT_EQ(window_->pos(), QPoint(px(1692), px(2136)));
+  // The icon of the converter's desktop entry, drawn: some pixels not blank.
+  const QImage icon = window_->windowIcon().pixmap(32, 32).toImage();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_NE(icon.pixelColor(16, 16).alpha(), 0);
   const auto* canvas = window_->findChild<Canvas*>(QStringLiteral("canvas"));
   ASSERT_NE(canvas, nullptr);
   EXPECT_EQ(canvas->size(), QSize(px(4908), px(3324)));
@@ -136,9 +140,13 @@ TEST_F(Form1Test, MenuBarHasItsMenusAndItemsInOrder) {
     EXPECT_EQ(menu->title().toStdString(), menus[m].caption);
     const QList<QAction*> items = menu->actions();
     ASSERT_EQ(items.size(), static_cast<qsizetype>(menus[m].items.size()));
+    // No item moves to another menu on any platform (macOS would move
+    // "&Exit" by its text).
+    EXPECT_EQ(bar[static_cast<qsizetype>(m)]->menuRole(), QAction::NoRole);
     for (std::size_t i = 0; i < menus[m].items.size(); ++i) {
       EXPECT_EQ(items[static_cast<qsizetype>(i)]->objectName().toStdString(), menus[m].items[i].first);
       EXPECT_EQ(items[static_cast<qsizetype>(i)]->text().toStdString(), menus[m].items[i].second);
+      EXPECT_EQ(items[static_cast<qsizetype>(i)]->menuRole(), QAction::NoRole) << menus[m].items[i].first;
     }
   }
 }

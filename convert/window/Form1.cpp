@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
@@ -90,6 +91,7 @@ Form1::~Form1() = default;
 void Form1::createWindow() {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Fault data processing for Orvanta"));
+  setWindowIcon(QIcon(QStringLiteral(":/convert/convert.svg")));
   move(platform_.twipsToPixels(1692), platform_.twipsToPixels(2136));
 }
 
@@ -174,12 +176,16 @@ void Form1::restoreAfterFailure() {
 QMenu* Form1::addMenu(const char* name, const char* caption) {
   QMenu* menu = menuBar()->addMenu(QString::fromLatin1(caption));
   menu->setObjectName(QString::fromLatin1(name));
+  menu->menuAction()->setMenuRole(QAction::NoRole);
   return menu;
 }
 
 QAction* Form1::addItem(QMenu& menu, const char* name, const char* caption) {
   QAction* item = menu.addAction(QString::fromLatin1(caption));
   item->setObjectName(QString::fromLatin1(name));
+  // "&Exit" stays in "&File": on macOS Qt would move it, by its text, into
+  // the application menu.
+  item->setMenuRole(QAction::NoRole);
   return item;
 }
 

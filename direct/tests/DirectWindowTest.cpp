@@ -151,6 +151,10 @@ TEST_F(DirectWindowTest, OpensWithItsCaptionSizeAndControls) {
             "Two-way conversion between Directional Angles  &  Plunge / Trend of a line");
   EXPECT_EQ(window_->geometry(), QRect(px(180), px(3180), px(8160), px(3828)));
   EXPECT_EQ(platform_->firstWindowStyles, std::vector{platform::WindowStyle::Normal});
+  // The icon of the calculator's desktop entry, drawn: some pixels not blank.
+  const QImage icon = window_->windowIcon().pixmap(32, 32).toImage();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_NE(icon.pixelColor(16, 16).alpha(), 0);
 
   const auto children = window_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
   EXPECT_EQ(children.size(), std::size(kControls));

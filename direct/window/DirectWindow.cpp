@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
@@ -119,6 +120,7 @@ DirectWindow::~DirectWindow() = default;
 void DirectWindow::createWindow() {
   setWindowTitle(
       QStringLiteral("Two-way conversion between Directional Angles  &  Plunge / Trend of a line"));
+  setWindowIcon(QIcon(QStringLiteral(":/direct/direct.svg")));
   setFont(dialogFont());
   const int px = platform_.twipsToPixels(180);
   const int py = platform_.twipsToPixels(3180);

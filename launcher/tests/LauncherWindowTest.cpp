@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -48,12 +49,25 @@ const char* const kPrograms[] = {
     "mar_dek/salven2.exe",
 };
 
+// Every document the menus open.
+const char* const kDocuments[] = {
+    "notebox/kivela.wri", "notebox/zentop.wri",  "notebox/nevrak.wri", "notebox/abriva.wri",
+    "notebox/pardex.wri", "notebox/welka.wri",   "notebox/fendor.wri", "notebox/marquin.wri",
+    "notebox/norix.wri",  "notebox/torsk.wri",   "notebox/salven.wri", "notebox/tarvo.wri",
+    "notebox/tremlo.wri", "notebox/lavro.wri",   "notebox/sorvan.wri", "notebox/ulvik.wri",
+    "kursa/pennart.wri",  "kursa/rostam.wri",    "kursa/tesk1.wri",    "kursa/tesk3.wri",
+    "kursa/tesk2.wri",    "kursa/fyrna1.wri",    "kursa/fyrna2.wri",   "kursa/fyrna3.wri",
+    "kursa/volme1.wri",   "kursa/osktesk.wri",   "kursa/kevo_II.wri",  "kursa/teskmarq.wri",
+    "kursa/salven1.wri",  "kursa/salven2.wri",   "kursa/hulvar.wri",   "kursa/lumvar.wri",
+    "kursa/kessim.wri",   "mivra/pardex.xls",
+};
+
 // A drive C: with a suite in `folder` (Windows programs begin with "MZ"),
 // and a PATH folder holding `wine` and the desktop opener, which are never
 // run: the scripted platform only plans starts.
 void layOutSuite(const testsupport::TempFolder& drive, const std::string& folder) {
   for (const char* program : kPrograms) drive.write(folder + "/" + program, "MZ");
-  for (const char* sub : {"notebox", "kursa"}) drive.folder(folder + "/" + sub);
+  for (const char* document : kDocuments) drive.write(folder + "/" + document, "document");
 }
 
 // The launcher in a scripted platform, started in C:\Orvanta and activated
@@ -447,6 +461,81 @@ TEST_F(LauncherTest, AProgramThatIsMissingIsReportedAndTheLauncherIsHomeAgain) {
   choose({"&Faulting analysis", "&ZEBRAN: faulting in 3D strain field"});
   EXPECT_EQ(platform_->programStarts.size(), 1u);
   EXPECT_EQ(platform_->reportedErrors.size(), 1u);
+}
+
+// Documents are not ours either: one that is missing is reported like a
+// missing program, and so is a desktop opener that is missing or fails; no
+// start is taken for done that did not happen.
+TEST_F(LauncherTest, AMissingDocumentOrAFailingOpenerIsReportedAndTheLauncherGoesOn) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> item;
+    std::function<void()> arrange;
+    ErrorKind kind;
+    std::vector<std::string> named;  // in the message; '@' marks a path below drive C:
+  };
+  const Case cases[] = {
+      {"a missing print document", {"Fi&le", "&Print"},
+       [&] { std::filesystem::remove(drive_.path() / "Orvanta/notebox/zentop.wri"); }, ErrorKind::FileNotFound,
+       {"\"C:\\Orvanta\\notebox\\zentop.wri\"", "@Orvanta/notebox/zentop.wri"}},
+      {"a missing syllabus", {"&Class Assignments", "&Syllabus"},
+       [&] { std::filesystem::remove(drive_.path() / "Orvanta/kursa/pennart.wri"); }, ErrorKind::FileNotFound,
+       {"\"C:\\Orvanta\\kursa\\pennart.wri\"", "@Orvanta/kursa/pennart.wri"}},
+      {"a missing help document", {"&Help", "&Bibliography"},
+       [&] { std::filesystem::remove(drive_.path() / "Orvanta/notebox/sorvan.wri"); }, ErrorKind::FileNotFound,
+       {"\"C:\\Orvanta\\notebox\\sorvan.wri\"", "@Orvanta/notebox/sorvan.wri"}},
+      {"no desktop opener", {"&Help", "&Introduction"},
+       [&] { std::filesystem::remove(drive_.path() / "bin/xdg-open"); }, ErrorKind::FileNotFound,
+       {"\"C:\\Orvanta\\notebox\\kivela.wri\"", "@Orvanta/notebox/kivela.wri", "\"xdg-open\""}},
+      {"an opener that fails", {"&Help", "&Introduction"},
+       [&] { platform_->openerEnds = {{3, 0}}; }, ErrorKind::PathFileAccessError,
+       {"\"C:\\Orvanta\\notebox\\kivela.wri\"", "@Orvanta/notebox/kivela.wri", "@bin/xdg-open",
+        "exit status 3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    drive_.write("bin/xdg-open", "", true);
+    for (const char* document : kDocuments) drive_.write(std::string("Orvanta/") + document, "document");
+    clearRecord();
+    platform_->reportedErrors.clear();
+    c.arrange();
+    choose(c.item);
+    QTest::qWait(20);  // an opener ends after the command
+    ASSERT_EQ(platform_->reportedErrors.size(), 1u);
+    const RuntimeError& error = platform_->reportedErrors[0];
+    EXPECT_EQ(error.kind(), c.kind);
+    for (const std::string& text : c.named) {
+      const std::string wanted = text.front() == '@' ? quotedText(drive_.pathOf(text.substr(1))) : text;
+      EXPECT_NE(error.detail().find(wanted), std::string::npos) << error.detail() << "\nlacks " << wanted;
+    }
+    EXPECT_EQ(platform_->curDir(), kHome);
+    EXPECT_EQ(home(), kHome);
+
+    // The launcher goes on: the next item starts its program.
+    choose({"&Faulting analysis", "&ZEBRAN: faulting in 3D strain field"});
+    EXPECT_EQ(platform_->programStarts.back().command.program, "C:\\Orvanta\\torsk\\zebran.exe");
+    EXPECT_EQ(platform_->reportedErrors.size(), 1u);
+  }
+}
+
+// Qt moves items whose text begins with "Exit", "About", "Preferences" and
+// the like into the application menu on macOS; the suite's items stay where
+// the menu tree puts them.
+TEST_F(LauncherTest, EveryItemKeepsItsMenuOnEveryPlatform) {
+  int items = 0;
+  std::function<void(QMenu*)> visit = [&](QMenu* menu) {
+    for (QAction* action : menu->actions()) {
+      ++items;
+      EXPECT_EQ(action->menuRole(), QAction::NoRole) << action->text().toStdString();
+      if (action->menu() != nullptr) visit(action->menu());
+    }
+  };
+  for (QAction* menu : window_->menuBar()->actions()) {
+    ++items;
+    EXPECT_EQ(menu->menuRole(), QAction::NoRole) << menu->text().toStdString();
+    visit(menu->menu());
+  }
+  EXPECT_EQ(items, int(menuTree().size()));
 }
 
 // ---- The commands that ask first ---------------------------------------------------------

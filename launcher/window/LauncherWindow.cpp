@@ -80,14 +80,20 @@ void LauncherWindow::createMenus() {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const MenuRow& row = rows[i];
     const QString caption = QString::fromUtf8(row.caption.data(), qsizetype(row.caption.size()));
+    QAction* item = nullptr;
     if (row.level == 0) {
       into[1] = menuBar()->addMenu(caption);
+      item = into[1]->menuAction();
     } else if (row.action.kind == Kind::Submenu) {
       into[row.level + 1] = into[row.level]->addMenu(caption);
+      item = into[row.level + 1]->menuAction();
     } else {
-      QAction* item = into[row.level]->addAction(caption);
+      item = into[row.level]->addAction(caption);
       item->setProperty(kRowProperty, QVariant::fromValue(int(i)));
     }
+    // Every item stays in its menu: on macOS Qt would move "E&xit" and
+    // "&About Orvanta" (by their text) into the application menu.
+    item->setMenuRole(QAction::NoRole);
   }
 }
 

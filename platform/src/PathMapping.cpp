@@ -174,8 +174,8 @@ std::optional<fs::path> findSuiteProgram(const fs::path& folder, const std::stri
   return std::nullopt;
 }
 
-std::string notFound(const std::string& program, const fs::path& lookedFor, bool alsoInPath) {
-  return quotedText(program) + " was looked for as " + quotedText(lookedFor.string()) +
+std::string notFound(const std::string& shown, const fs::path& lookedFor, bool alsoInPath) {
+  return quotedText(shown) + " was looked for as " + quotedText(lookedFor.string()) +
          (alsoInPath ? " and in the folders of PATH" : "");
 }
 
@@ -193,7 +193,23 @@ fs::path locateProgram(const std::string& program, const PathSpace& space, const
   if (endsWithIgnoringCase(program, ".exe")) {
     if (fs::path native = space.resolve(stripExe(program)); isRegularFile(native)) return native;
   }
-  throw RuntimeError(ErrorKind::FileNotFound, notFound(program, path, false));
+  throw RuntimeError(ErrorKind::FileNotFound, notFound(shownPath(program, space), path, false));
+}
+
+// xdg-open's exit statuses (its manual), as a user would read them.
+std::string openerReason(const std::string& opener, const ProcessEnd& end) {
+  if (end.signal != 0) return "it was ended by signal " + std::to_string(end.signal);
+  if (end.exitStatus == kNotExecuted) return "it could not be run";
+  std::string reason = "it ended with exit status " + std::to_string(end.exitStatus);
+  if (fs::path(opener).filename() == "xdg-open") {
+    switch (end.exitStatus) {
+      case 2: return reason + " (the file does not exist)";
+      case 3: return reason + " (no application is set up to open this kind of file)";
+      case 4: return reason + " (the application could not open it)";
+      default: break;
+    }
+  }
+  return reason;
 }
 
 std::string fileNameOf(std::string_view program) {
@@ -498,6 +514,50 @@ std::optional<fs::path> findInPath(std::string_view name, const Environment& env
   return std::nullopt;
 }
 
+std::optional<RuntimeError> openerFailure(const LaunchPlan& plan, const ProcessEnd& end) {
+  if (end.signal == 0 && end.exitStatus == 0) return std::nullopt;
+  std::string named;
+  for (std::size_t i = 0; i < plan.documents.size(); ++i) {
+    if (i > 0) named += ", ";
+    named += quotedText(plan.documents[i]);
+    if (i + 1 < plan.argv.size()) named += " (" + quotedText(plan.argv[i + 1]) + ")";
+  }
+  const std::string opener = plan.argv.empty() ? std::string() : plan.argv.front();
+  const ErrorKind kind = end.signal == 0 && (end.exitStatus == 2 || end.exitStatus == kNotExecuted)
+                             ? ErrorKind::FileNotFound
+                             : ErrorKind::PathFileAccessError;
+  return RuntimeError(kind, named + " was not opened: the desktop opener " + quotedText(opener) + " failed, " +
+                                openerReason(opener, end));
+}
+
+std::string shownPath(std::string_view written, const PathSpace& space) {
+  const bool mixed = !written.empty() && written.front() == '/' && written.find('\\') != std::string_view::npos;
+  if (!mixed) return std::string(written);
+  // Worked out from the text alone: a message never fails.
+  std::string native(written);
+  for (char& c : native)
+    if (c == '\\') c = '/';
+  const fs::path path = fs::path(native).lexically_normal();
+  std::string shown = native;
+  std::size_t best = 0;
+  for (char drive = 'A'; drive <= 'Z'; ++drive) {
+    const auto root = space.driveRoot(drive);
+    if (!root) continue;
+    const fs::path below = path.lexically_relative(*root);
+    if (below.empty() || *below.begin() == ".." || componentCount(*root) + 1 <= best) continue;
+    best = componentCount(*root) + 1;
+    shown = std::string{drive, ':', '\\'};
+    bool first = true;
+    for (const fs::path& part : below) {
+      if (part == "." || part.empty()) continue;
+      if (!first) shown += '\\';
+      shown += part.string();
+      first = false;
+    }
+  }
+  return shown;
+}
+
 std::vector<std::string> batchCommand(const fs::path& file, const fs::path& workingDirectory,
                                       const std::vector<std::string>& arguments) {
   std::vector<std::string> items{"cmd", "/d", "/e:on", "/v:off", "/c", batchScript(file, workingDirectory)};
@@ -516,9 +576,24 @@ LaunchPlan planLaunch(const Command& command, const PathSpace& space, const Envi
   if (equalsIgnoringCase(name, "write.exe") || equalsIgnoringCase(name, "excel.exe")) {
     if (command.arguments.empty())
       throw RuntimeError(ErrorKind::FileNotFound, quotedText(program) + ": no document to open");
-    plan.argv.push_back(
-        requireTool(env.desktopOpener, program, "no " + env.desktopOpener + " to open the document", env).string());
-    for (const std::string& document : command.arguments) plan.argv.push_back(space.resolve(document).string());
+    // Each document must be there: the opener would only fail later, out of
+    // sight of the user.
+    std::vector<std::string> natives;
+    for (const std::string& document : command.arguments) {
+      const fs::path native = space.resolve(document);
+      plan.documents.push_back(shownPath(document, space));
+      if (!isRegularFile(native))
+        throw RuntimeError(ErrorKind::FileNotFound, notFound(plan.documents.back(), native, false));
+      natives.push_back(native.string());
+    }
+    const auto opener = findInPath(env.desktopOpener, env);
+    if (!opener)
+      throw RuntimeError(ErrorKind::FileNotFound,
+                         quotedText(plan.documents.front()) + " (" + quotedText(natives.front()) +
+                             ") cannot be opened: the desktop opener " + quotedText(env.desktopOpener) +
+                             " is not in the folders of PATH");
+    plan.argv.push_back((*opener / env.desktopOpener).string());
+    plan.argv.insert(plan.argv.end(), natives.begin(), natives.end());
     return plan;
   }
 

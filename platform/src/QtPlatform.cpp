@@ -10,8 +10,14 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <optional>
 #include <system_error>
@@ -58,10 +64,73 @@ QStringList nameFilters(const std::string& filter) {
   return filters;
 }
 
+// A program started through a middle process that waits for it and then
+// writes how it ended (a ProcessEnd) to `fd`. The program is not a child of
+// this process, so it outlives it, as a detached start does.
+struct Watched {
+  pid_t middle = -1;
+  int fd = -1;
+};
+
+Watched startWatched(const LaunchPlan& plan, const QStringList& environment) {
+  // Everything the processes need is made before fork(): after it, in a
+  // program with threads, only async-signal-safe calls are allowed.
+  std::vector<std::string> items(plan.argv.begin(), plan.argv.end());
+  std::vector<std::string> variables;
+  for (const QString& variable : environment) variables.push_back(variable.toStdString());
+  std::vector<char*> argv;
+  for (std::string& item : items) argv.push_back(item.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  const std::string folder = plan.workingDirectory.string();
+
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return {};
+  const pid_t middle = ::fork();
+  if (middle == 0) {
+    ProcessEnd end{kNotExecuted, 0};
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::chdir(folder.c_str()) == 0) ::execve(argv[0], argv.data(), envp.data());
+      ::_exit(kNotExecuted);
+    }
+    int status = 0;
+    if (child > 0) {
+      while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+      end = WIFSIGNALED(status) ? ProcessEnd{0, WTERMSIG(status)} : ProcessEnd{WEXITSTATUS(status), 0};
+    }
+    [[maybe_unused]] const ssize_t written = ::write(fds[1], &end, sizeof end);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  if (middle < 0) {
+    ::close(fds[0]);
+    return {};
+  }
+  return {middle, fds[0]};
+}
+
 }  // namespace
+
+struct QtPlatform::OpenerWatch {
+  LaunchPlan plan;
+  Watched process;
+  std::unique_ptr<QSocketNotifier> notifier;
+};
 
 QtPlatform::QtPlatform(Environment environment)
     : environment_(std::move(environment)), space_(environment_, startDirectory()) {}
+
+QtPlatform::~QtPlatform() {
+  // Openers still running go on; nobody is left to hear how they end.
+  for (const auto& watch : openers_) {
+    watch->notifier.reset();
+    ::close(watch->process.fd);
+  }
+}
 
 int QtPlatform::msgBox(const std::string& text, int style, const std::string& title) {
   QMessageBox box(QApplication::activeWindow());
@@ -137,14 +206,44 @@ void QtPlatform::startProgram(const Command& command, WindowStyle style) {
   childEnvironment.insert(QString::fromLatin1(kWindowStyleVariable),
                           style == WindowStyle::Maximized ? QStringLiteral("3") : QStringLiteral("1"));
 
+  const std::string notStarted =
+      quotedText(shownPath(command.program, space_)) + ": " + quotedText(plan.argv.front()) + " could not be started";
+  if (!plan.documents.empty()) {
+    // The opener's exit status is the only word on whether the documents
+    // opened: watch for it without waiting.
+    const Watched process = startWatched(plan, childEnvironment.toStringList());
+    if (process.middle < 0) throw RuntimeError(ErrorKind::FileNotFound, notStarted);
+    auto watch = std::make_unique<OpenerWatch>(OpenerWatch{plan, process, nullptr});
+    watch->notifier = std::make_unique<QSocketNotifier>(process.fd, QSocketNotifier::Read);
+    OpenerWatch* watched = watch.get();
+    QObject::connect(watch->notifier.get(), &QSocketNotifier::activated, watch->notifier.get(),
+                     [this, watched] { opener_ended(watched); });
+    openers_.push_back(std::move(watch));
+    return;
+  }
+
   QProcess process;
   process.setProgram(QString::fromStdString(plan.argv.front()));
   process.setArguments(arguments);
   process.setWorkingDirectory(QString::fromStdString(plan.workingDirectory.string()));
   process.setProcessEnvironment(childEnvironment);
-  if (!process.startDetached())
-    throw RuntimeError(ErrorKind::FileNotFound, quotedText(command.program) + ": " +
-                                                    quotedText(plan.argv.front()) + " could not be started");
+  if (!process.startDetached()) throw RuntimeError(ErrorKind::FileNotFound, notStarted);
+}
+
+void QtPlatform::opener_ended(OpenerWatch* watch) {
+  watch->notifier->setEnabled(false);
+  ProcessEnd end;
+  const bool heard = ::read(watch->process.fd, &end, sizeof end) == static_cast<ssize_t>(sizeof end);
+  ::close(watch->process.fd);
+  // The middle process ends as soon as it has written.
+  while (::waitpid(watch->process.middle, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  const LaunchPlan plan = std::move(watch->plan);
+  watch->notifier.release()->deleteLater();
+  std::erase_if(openers_, [watch](const auto& one) { return one.get() == watch; });
+  // A middle process that was killed leaves nothing to report.
+  if (!heard) return;
+  if (const auto failure = openerFailure(plan, end)) reportError(*failure);
 }
 
 void QtPlatform::showFileOpenDialog(const FileDialogSettings& settings) {

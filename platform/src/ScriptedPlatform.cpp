@@ -1,5 +1,7 @@
 #include "platform/ScriptedPlatform.h"
 
+#include <QObject>
+#include <QTimer>
 #include <QWidget>
 #include <stdexcept>
 #include <system_error>
@@ -21,7 +23,7 @@ Environment driveOnly(const fs::path& driveC) {
 }  // namespace
 
 ScriptedPlatform::ScriptedPlatform(fs::path driveC, const std::string& currentDir, const std::string& path)
-    : space_(driveOnly(fs::absolute(driveC)), fs::absolute(driveC)) {
+    : space_(driveOnly(fs::absolute(driveC)), fs::absolute(driveC)), openers_(std::make_unique<QObject>()) {
   environment.desktopOpener = "xdg-open";
   environment.variables["ORVANTA_DRIVE_C"] = space_.driveRoot('C')->string();
   if (!path.empty()) environment.variables["PATH"] = path;
@@ -32,6 +34,8 @@ ScriptedPlatform::ScriptedPlatform(fs::path driveC, const std::string& currentDi
   if (!fs::is_directory(start.native, ec)) throw std::logic_error("ScriptedPlatform: no folder for " + currentDir);
   space_.enter(std::move(start));
 }
+
+ScriptedPlatform::~ScriptedPlatform() = default;
 
 int ScriptedPlatform::msgBox(const std::string& text, int style, const std::string& title) {
   int answer = kAnswerOk;
@@ -66,6 +70,16 @@ fs::path ScriptedPlatform::resolve(const std::string& path) { return space_.reso
 
 void ScriptedPlatform::startProgram(const Command& command, WindowStyle style) {
   LaunchPlan plan = planLaunch(command, space_, environment);
+  if (!plan.documents.empty()) {
+    ProcessEnd end;
+    if (!openerEnds.empty()) {
+      end = openerEnds.front();
+      openerEnds.pop_front();
+    }
+    QTimer::singleShot(0, openers_.get(), [this, plan, end] {
+      if (const auto failure = openerFailure(plan, end)) reportError(*failure);
+    });
+  }
   programStarts.push_back({command, style, curDir(), std::move(plan)});
 }
 

@@ -30,6 +30,7 @@ class PathMappingTest : public ::testing::Test {
     tmp_.write("home/Orvanta/p_vanes/norix.bat", "@echo off\r\n");
     tmp_.write("home/Orvanta/torsk/tarvo", "#!/bin/sh\n", true);
     tmp_.write("home/Orvanta/notebox/kivela.wri", "doc");
+    tmp_.write("home/Orvanta/mivra/pardex.xls", "sheet");
     tmp_.folder("home/twin");
     tmp_.folder("home/Twin");
     tmp_.folder("other/data");
@@ -266,7 +267,14 @@ TEST_F(PathMappingTest, PlansProgramStartsAsArgumentVectors) {
       {"home", {"ls.exe", {}}, Env::Home, {}, {"\"ls.exe\""}},
       {"home/Orvanta/mivra", {"brell.exe", {}}, Env::NoTools, {}, {"Wine is needed"}},
       {"home/Orvanta/p_vanes", {"norix.bat", {}}, Env::NoTools, {}, {"Wine is needed"}},
-      {"home", {"write.exe", {"C:\\Orvanta\\notebox\\kivela.wri"}}, Env::NoTools, {}, {"xdg-open"}},
+      // A document that is not there, and no opener: named as written and
+      // natively, the opener by its name.
+      {"home", {"write.exe", {"C:\\Orvanta\\notebox\\kivela.wri"}}, Env::NoTools, {},
+       {"\"C:\\Orvanta\\notebox\\kivela.wri\"", "@home/Orvanta/notebox/kivela.wri", "\"xdg-open\""}},
+      {"home", {"write.exe", {"C:\\Orvanta\\notebox\\zentop.wri"}}, Env::Home, {},
+       {"\"C:\\Orvanta\\notebox\\zentop.wri\"", "@home/Orvanta/notebox/zentop.wri"}},
+      {"home", {"write.exe", {"C:\\Orvanta\\notebox"}}, Env::Home, {}, {"@home/Orvanta/notebox"}},
+      {"home/Orvanta/notebox", {"excel.exe", {"pardex.xls"}}, Env::Home, {}, {"\"pardex.xls\""}},
       {"home", {"write.exe", {}}, Env::Home, {}, {"\"write.exe\""}},
       {"home", {"C:\\Orvanta\\mivra\\missing.exe", {}}, Env::Home, {},
        {"\"C:\\Orvanta\\mivra\\missing.exe\"", "@home/Orvanta/mivra/missing.exe"}},
@@ -395,6 +403,66 @@ TEST_F(PathMappingTest, BatchFileIsNamedFromTheWorkingFolder) {
     } else {
       EXPECT_THROW(batchCommand(file, root() / c.workingDirectory, {}), RuntimeError);
     }
+  }
+}
+
+// Home directories as the real platform holds them are native folders, so
+// the paths the menus build from them go on the Windows way: messages show
+// them with one kind of separator.
+TEST_F(PathMappingTest, MessagesShowPathsWithOneKindOfSeparator) {
+  const PathSpace space(env(Env::Home), root() / "home");
+  const std::string home = (root() / "home").string();
+  const struct {
+    std::string written;
+    std::string shown;
+  } cases[] = {
+      {"C:\\Orvanta\\mivra\\brell.exe", "C:\\Orvanta\\mivra\\brell.exe"},
+      {"C:\\\\mivra\\brell.exe", "C:\\\\mivra\\brell.exe"},
+      {home + "/Orvanta\\mivra\\brell.exe", "C:\\Orvanta\\mivra\\brell.exe"},
+      {home + "/Orvanta\\..\\Orvanta\\torsk\\", "C:\\Orvanta\\torsk"},
+      {(root() / "other").string() + "\\data\\x.wri", "D:\\data\\x.wri"},
+      {(root() / "elsewhere").string() + "\\x.wri", (root() / "elsewhere/x.wri").string()},
+      {home + "/Orvanta/mivra/brell.exe", home + "/Orvanta/mivra/brell.exe"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shownPath(c.written, space), c.shown) << c.written;
+
+  // The message of a missing program, as the real platform's menus build it.
+  try {
+    planLaunch({home + "/Orvanta\\mivra\\missing.exe", {}}, space, env(Env::Home));
+    ADD_FAILURE() << "planned a start of a missing program";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.detail(), "\"C:\\Orvanta\\mivra\\missing.exe\" was looked for as " +
+                                  quotedText((root() / "home/Orvanta/mivra/missing.exe").string()));
+  }
+}
+
+TEST_F(PathMappingTest, AnOpenerThatFailsNamesTheDocumentAndTheOpener) {
+  const PathSpace space(env(Env::Home), root() / "home");
+  const LaunchPlan plan = planLaunch({"write.exe", {"C:\\Orvanta\\notebox\\kivela.wri"}}, space, env(Env::Home));
+  ASSERT_EQ(plan.documents, std::vector<std::string>{"C:\\Orvanta\\notebox\\kivela.wri"});
+  const std::string document = "\"C:\\Orvanta\\notebox\\kivela.wri\" (" +
+                               quotedText((root() / "home/Orvanta/notebox/kivela.wri").string()) + ")";
+  const std::string opener = quotedText((root() / "bin/xdg-open").string());
+  const struct {
+    ProcessEnd end;
+    std::optional<ErrorKind> kind;
+    std::string reason;
+  } cases[] = {
+      {{0, 0}, std::nullopt, ""},
+      {{3, 0}, ErrorKind::PathFileAccessError,
+       "failed, it ended with exit status 3 (no application is set up to open this kind of file)"},
+      {{2, 0}, ErrorKind::FileNotFound, "failed, it ended with exit status 2 (the file does not exist)"},
+      {{1, 0}, ErrorKind::PathFileAccessError, "failed, it ended with exit status 1"},
+      {{0, 9}, ErrorKind::PathFileAccessError, "failed, it was ended by signal 9"},
+      {{kNotExecuted, 0}, ErrorKind::FileNotFound, "failed, it could not be run"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const auto failure = openerFailure(plan, c.end);
+    ASSERT_EQ(failure.has_value(), c.kind.has_value());
+    if (!failure) continue;
+    EXPECT_EQ(failure->kind(), *c.kind);
+    EXPECT_EQ(failure->detail(), document + " was not opened: the desktop opener " + opener + " " + c.reason);
   }
 }
 

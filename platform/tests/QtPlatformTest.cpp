@@ -365,5 +365,49 @@ TEST_F(QtPlatformTest, StartsExactlyTheMeantFileWithoutAShell) {
   }
 }
 
+// The desktop opener runs on after the start returns; when it ends with a
+// failure, later, the failure is shown naming the document and the opener,
+// and an opener that succeeds shows nothing.
+TEST_F(QtPlatformTest, AnOpenerThatFailsLaterIsReported) {
+  const fs::path drive = tmp_.folder("drive");
+  tmp_.write("drive/notebox/kivela.wri", "doc");
+  const fs::path go = tmp_.path() / "go";
+  tmp_.write("bin/xdg-open",
+             "#!/bin/sh\nwhile [ ! -e '" + go.string() + "' ]; do sleep 0.02; done\nexit \"$(cat '" + go.string() +
+                 "')\"\n",
+             true);
+  QtPlatform platform = platformWith({{"ORVANTA_DRIVE_C", drive.string()}, {"PATH", (tmp_.path() / "bin").string()}});
+  platform.chDir("C:\\");
+  for (const char* status : {"3", "0"}) {
+    SCOPED_TRACE(status);
+    fs::remove(go);
+    std::optional<QString> shown;
+    platform.startProgram({"write.exe", {"C:\\notebox\\kivela.wri"}}, WindowStyle::Maximized);
+    QTest::qWait(100);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "reported before the opener ended";
+    if (std::string(status) == "0") {
+      std::ofstream(go) << status;
+      QTest::qWait(500);
+      EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a success was reported";
+      continue;
+    }
+    whenModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      shown = box->text();
+      box->button(QMessageBox::Ok)->click();
+    });
+    std::ofstream(go) << status;
+    for (int i = 0; i < 300 && !shown; ++i) QTest::qWait(10);
+    ASSERT_TRUE(shown) << "the failure was not reported";
+    const std::string text = shown->toStdString();
+    EXPECT_NE(text.find("Path/File access error"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"C:\\notebox\\kivela.wri\""), std::string::npos) << text;
+    EXPECT_NE(text.find(quotedText((drive / "notebox/kivela.wri").string())), std::string::npos) << text;
+    EXPECT_NE(text.find(quotedText((tmp_.path() / "bin/xdg-open").string())), std::string::npos) << text;
+    EXPECT_NE(text.find("exit status 3"), std::string::npos) << text;
+  }
+}
+
 }  // namespace
 }  // namespace orvanta::platform

@@ -57,7 +57,11 @@ std::string usgsFile(int count, int records) {
 // The records of a fault-slip output file after its count line, when the
 // file is whole lines of the one record line; else -1.
 long wholeRecords(const std::string& output, int count) {
-  const std::string first = " " + std::to_string(count) + " \r\n";
+  // Built by appending: GCC 12 warns of an overlapping copy (-Wrestrict) that
+  // cannot happen in `" " + std::to_string(count)` when optimizing.
+  std::string first = " ";
+  first += std::to_string(count);
+  first += " \r\n";
   if (output.empty()) return 0;
   if (!output.starts_with(first)) return -1;
   const std::size_t rest = output.size() - first.size();

@@ -280,6 +280,7 @@ struct SlotTable::Slot {
   void skipLineEnd() {
     const bool cr = buffer[begin] == '\r';
     ++begin;
+    ++lineEndsRead;
     if (cr && peek(0) == '\n') ++begin;
   }
 
@@ -395,6 +396,7 @@ struct SlotTable::Slot {
   std::size_t begin = 0;
   std::size_t end = 0;
   bool atEnd = false;
+  std::uint64_t lineEndsRead = 0;
 };
 
 namespace {
@@ -625,6 +627,19 @@ void SlotTable::print(WindowTarget& window, std::span<const PrintItem> items) {
 }
 
 Value SlotTable::readField(int slot) { return openSlot(slot, Mode::Input).takeField(); }
+
+std::uint64_t SlotTable::inputLine(int slot) { return openSlot(slot, Mode::Input).lineEndsRead + 1; }
+
+bool SlotTable::atEndOfInput(int slot) { return openSlot(slot, Mode::Input).skipBlanks() < 0; }
+
+bool SlotTable::readFieldIfAny(int slot, Value& value, FieldPlace& place) {
+  Slot& s = openSlot(slot, Mode::Input);
+  if (s.skipBlanks() < 0) return false;
+  place.line = s.lineEndsRead + 1;
+  value = s.takeField();
+  place.endedLine = s.lineEndsRead + 1 != place.line;
+  return true;
+}
 
 void SlotTable::input(int slot, int count, std::vector<Value>& values) {
   values.clear();

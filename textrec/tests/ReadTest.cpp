@@ -105,6 +105,40 @@ TEST_F(ReadFields, AnEmptyFileHasNoField) {
   }
 }
 
+TEST_F(ReadFields, TellsTheLineOfEachFieldAndTheEnd) {
+  // Every kind of line end counts once; an empty line is a field of its own
+  // line; blanks at the end leave nothing to read.
+  SlotTable slots;
+  open(slots, "3 10\r\n20,30\n\r\n\r40 \r\n  ");
+  struct Expected {
+    Value value;
+    std::uint64_t line;  // where the field stands
+  };
+  const Expected fields[] = {{3, 1}, {10, 1}, {20, 2}, {30, 2}, {{}, 3}, {{}, 4}, {40, 5}};
+  for (const Expected& field : fields) {
+    EXPECT_FALSE(slots.atEndOfInput(2));
+    EXPECT_EQ(slots.inputLine(2), field.line);
+    EXPECT_EQ(slots.readField(2), field.value) << "line " << field.line;
+  }
+  EXPECT_EQ(slots.inputLine(2), 6u);
+  EXPECT_TRUE(slots.atEndOfInput(2));
+  EXPECT_THROW(slots.readField(2), RuntimeError);
+
+  // The same in one call per field.
+  SlotTable again;
+  open(again, "3 10\r\n20,30\n\r\n\r40 \r\n  ");
+  const bool ends[] = {false, true, false, true, true, true, true};
+  Value value;
+  SlotTable::FieldPlace place;
+  for (std::size_t i = 0; i < std::size(fields); ++i) {
+    ASSERT_TRUE(again.readFieldIfAny(2, value, place));
+    EXPECT_EQ(value, fields[i].value);
+    EXPECT_EQ(place.line, fields[i].line);
+    EXPECT_EQ(place.endedLine, ends[i]) << "field " << i;
+  }
+  EXPECT_FALSE(again.readFieldIfAny(2, value, place));
+}
+
 TEST_F(ReadFields, AFailingStatementGivesTheFieldsReadBeforeIt) {
   SlotTable slots;
   open(slots, "1 10 20");

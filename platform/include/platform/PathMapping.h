@@ -134,12 +134,42 @@ std::optional<std::filesystem::path> findInPath(std::string_view name, const Env
 struct LaunchPlan {
   std::vector<std::string> argv;
   std::filesystem::path workingDirectory;
+  // When the start hands documents to the desktop opener: each document as
+  // messages name it (see shownPath), in the order of argv[1...]. Only the
+  // opener's exit status tells whether they opened, so the platform
+  // watches it (openerFailure).
+  std::vector<std::string> documents;
   friend bool operator==(const LaunchPlan&, const LaunchPlan&) = default;
 };
 
+// How a started process ended: its exit status, or the signal that ended
+// it.
+struct ProcessEnd {
+  int exitStatus = 0;
+  int signal = 0;
+};
+
+// The exit status of a watched start whose program could not be executed.
+inline constexpr int kNotExecuted = 127;
+
+// What a desktop opener that ended as `end` means for the documents of
+// `plan`: nothing when it exited with status 0; else the failure to
+// report, naming each document (as written and native) and the opener.
+std::optional<RuntimeError> openerFailure(const LaunchPlan& plan, const ProcessEnd& end);
+
+// A path as messages name it: as the program wrote it, with one kind of
+// separator. A Windows-style path ("C:\Orvanta\mivra\brell.exe") is shown
+// as written; one that begins at a native folder and goes on the Windows
+// way ("/home/u/Orvanta\mivra\brell.exe", home joined with a subfolder)
+// is shown Windows-style from its drive ("C:\Orvanta\mivra\brell.exe"), or
+// natively when it lies on no drive.
+std::string shownPath(std::string_view written, const PathSpace& space);
+
 // Plans the start of `command` in the current directory of `space`:
 // - write.exe and excel.exe, wherever they are written to be, always open
-//   their documents (mapped to native paths) with the desktop opener;
+//   their documents (mapped to native paths) with the desktop opener; a
+//   document that is not a file is FileNotFound naming it as written and
+//   natively, and so is a desktop opener missing from PATH;
 // - a program path is mapped; one that does not exist but exists without
 //   its ".exe" in the same folder is taken without it (the suite's own
 //   programs are native);

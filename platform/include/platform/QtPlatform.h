@@ -3,6 +3,9 @@
 // the argument vector that PathMapping plans.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "platform/PathMapping.h"
 #include "platform/Platform.h"
 
@@ -14,6 +17,9 @@ class QtPlatform : public Platform {
   // program was started with. Drive roots are fixed here, against the
   // directory the program starts in.
   explicit QtPlatform(Environment environment = Environment::fromProcess());
+  ~QtPlatform() override;
+  QtPlatform(QtPlatform&&) = delete;
+  QtPlatform& operator=(QtPlatform&&) = delete;
 
   int msgBox(const std::string& text, int style, const std::string& title) override;
   // A default text that ends in a backslash is offered ending in the
@@ -28,7 +34,10 @@ class QtPlatform : public Platform {
   std::filesystem::path resolve(const std::string& path) override;
   // Starts detached, in the current directory, with ORVANTA_WINDOW_STYLE
   // set to the style and every drive root (PathSpace::driveVariables) as
-  // an absolute folder in the program's environment.
+  // an absolute folder in the program's environment. A start of the desktop
+  // opener is watched without waiting for it: when the opener ends with a
+  // failure, later, the failure is reported like any other (openerFailure);
+  // the opener, and what it starts, outlive the program.
   void startProgram(const Command& command, WindowStyle style) override;
   void showFileOpenDialog(const FileDialogSettings& settings) override;
   // A critical message box titled with the application's name.
@@ -40,8 +49,12 @@ class QtPlatform : public Platform {
   const Environment& environment() const { return environment_; }
 
  private:
+  struct OpenerWatch;
+  void opener_ended(OpenerWatch* watch);
+
   Environment environment_;
   PathSpace space_;
+  std::vector<std::unique_ptr<OpenerWatch>> openers_;
 };
 
 }  // namespace orvanta::platform

@@ -7,17 +7,21 @@
 // folder or program fails with the same RuntimeError. It differs only in
 // where the drives are, in keeping the process's real directory, in
 // showing its current directory Windows-style and in never starting
-// anything.
+// anything: a desktop opener ends as the script says, once the program is
+// back in its event loop, and its failure is reported as a real one is.
 #pragma once
 
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/PathMapping.h"
 #include "platform/Platform.h"
+
+class QObject;
 
 namespace orvanta::platform {
 
@@ -60,6 +64,7 @@ class ScriptedPlatform : public Platform {
   // as they do on a real host.
   explicit ScriptedPlatform(std::filesystem::path driveC, const std::string& currentDir = "C:\\",
                             const std::string& path = {});
+  ~ScriptedPlatform() override;
 
   // --- The script -------------------------------------------------------
   // Answers to Yes/No message boxes (kAnswerYes or kAnswerNo), in order.
@@ -70,6 +75,9 @@ class ScriptedPlatform : public Platform {
   // The window style the program was started with, as a starter would set
   // it; showFirstWindow uses it, or its fallback when empty.
   std::optional<WindowStyle> startedWith;
+  // How the desktop opener of each start that opens documents ends, in
+  // order; with nothing left, it exits with status 0.
+  std::deque<ProcessEnd> openerEnds;
   // The environment used for program search (PATH, the desktop opener).
   // The drives are fixed at construction: only C:, at `driveC`.
   Environment environment;
@@ -99,8 +107,9 @@ class ScriptedPlatform : public Platform {
   void chDir(const std::string& path) override;
   std::filesystem::path resolve(const std::string& path) override;
 
-  // Plans the start as a real one would (a missing program is the same
-  // RuntimeError) and records it.
+  // Plans the start as a real one would (a missing program or document is
+  // the same RuntimeError) and records it; a desktop opener then ends as
+  // `openerEnds` says.
   void startProgram(const Command& command, WindowStyle style) override;
   void showFileOpenDialog(const FileDialogSettings& settings) override;
   void reportError(const RuntimeError& error) override;
@@ -111,6 +120,8 @@ class ScriptedPlatform : public Platform {
 
  private:
   PathSpace space_;
+  // Keeps the scripted ends of openers from outliving the platform.
+  std::unique_ptr<QObject> openers_;
 };
 
 }  // namespace orvanta::platform

@@ -154,6 +154,25 @@ class SlotTable {
   // is closed is "Bad file name or number", one open for output "Bad file
   // mode".
   Value readField(int slot);
+  // Where the reader of a slot open for input stands: the line of the read
+  // position, counted from 1 (the line ends read so far, plus one). The
+  // next field stands on that line; a field that ends its line moves it on,
+  // so a reader tells a file's lines apart by comparing it before and after
+  // a field.
+  std::uint64_t inputLine(int slot);
+  // True when only blanks are left before the end of the file, so that the
+  // next field would be "Input past end of file". Reads more of the file
+  // when it needs to; blanks it passes change no field.
+  bool atEndOfInput(int slot);
+  // Where a field stood: its line, and whether it ended that line.
+  struct FieldPlace {
+    std::uint64_t line = 0;
+    bool endedLine = false;
+  };
+  // The next field and its place, when there is one: false, and nothing
+  // read, when only blanks are left. One call for what atEndOfInput,
+  // inputLine and readField tell, for readers that go field by field.
+  bool readFieldIfAny(int slot, Value& value, FieldPlace& place);
 
  private:
   struct Slot;

@@ -1,0 +1,8 @@
+// A build without the stereonet component: no plot, no kinematic-axes.
+#include "Subcommand.h"
+
+namespace orvanta::cli {
+
+std::vector<Subcommand> stereonetSubcommands() { return {}; }
+
+}  // namespace orvanta::cli

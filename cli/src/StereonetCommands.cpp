@@ -1,0 +1,254 @@
+// Stereonets on the command line: a plot of a file of the suite as SVG,
+// PNG or PDF, and the kinematic axes of fault-slip records as a table.
+//
+// Only `plot` starts Qt: it makes the QGuiApplication its painting needs,
+// on the offscreen platform unless QT_QPA_PLATFORM names another, so that
+// it runs without a display and the other subcommands never start Qt.
+#include <unistd.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <charconv>
+#include <cstdio>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "Subcommand.h"
+#include "cli/PendingOutput.h"
+#include "stereonet/Figure.h"
+#include "stereonet/Kinematics.h"
+#include "stereonet/Renderer.h"
+#include "suitefiles/SuiteFiles.h"
+#include "textrec/Number.h"
+#include "textrec/RuntimeError.h"
+
+namespace orvanta::cli {
+namespace {
+
+using stereonet::Arrows;
+using stereonet::DensityUnit;
+using stereonet::Hemisphere;
+using stereonet::ImageFormat;
+using stereonet::Kernel;
+using stereonet::Projection;
+using suitefiles::FileKind;
+
+constexpr std::string_view kStandardStream = "-";
+constexpr int kDefaultSize = 1200;     // pixels
+constexpr int kDefaultPageSize = 600;  // points
+constexpr std::uint64_t kWarningsByRecord = 20;
+
+// An option whose value is one of a few words: the word's value, or a
+// RuntimeError quoting what was given and listing the words.
+template <typename T>
+T choice(const Call& call, std::string_view option, std::initializer_list<std::pair<std::string_view, T>> words,
+         T fallback) {
+  const std::optional<std::string> given = call.value(option);
+  if (!given) return fallback;
+  std::string names;
+  for (const auto& [word, value] : words) {
+    if (word == *given) return value;
+    names += names.empty() ? "" : "|";
+    names += word;
+  }
+  throw RuntimeError(ErrorKind::InvalidProcedureCall,
+                     std::string(option) + " " + quotedText(*given) + " is none of " + names);
+}
+
+std::optional<FileKind> kindOption(const Call& call) {
+  const std::optional<std::string> given = call.value("--kind");
+  if (!given) return std::nullopt;
+  if (const std::optional<FileKind> kind = suitefiles::kindFromName(*given)) return kind;
+  throw RuntimeError(ErrorKind::InvalidProcedureCall,
+                     "--kind " + quotedText(*given) + " is none of " + std::string(suitefiles::kKindNames));
+}
+
+suitefiles::SuiteFileReader openReader(const std::string& name, std::optional<FileKind> kind,
+                                       suitefiles::Warnings warnings) {
+  if (name == kStandardStream)
+    return suitefiles::SuiteFileReader::fromDescriptor("standard input", STDIN_FILENO, kind, std::move(warnings));
+  return suitefiles::SuiteFileReader(name, kind, std::move(warnings));
+}
+
+// The one application a painting needs, made on first use and kept until
+// the process ends.
+void ensureGuiApplication() {
+  if (QGuiApplication::instance() != nullptr) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "orvanta-cli";
+  static char* argv[] = {name, nullptr};
+  // Qt's own notes (a missing runtime folder, fonts) are no business of a
+  // command-line user: only its critical messages reach standard error.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "orvanta-cli: %s\n", qPrintable(message));
+  });
+  static QGuiApplication* application = new QGuiApplication(argc, argv);
+  (void)application;
+}
+
+void plot(Call& call) {
+  const std::string& input = call.arguments[0];
+  const std::string& output = call.arguments[1];
+
+  std::optional<ImageFormat> format =
+      choice<std::optional<ImageFormat>>(call, "--format",
+                                         {{"svg", ImageFormat::Svg}, {"png", ImageFormat::Png}, {"pdf", ImageFormat::Pdf}},
+                                         std::nullopt);
+  if (!format) format = stereonet::formatOfName(output);
+  if (!format)
+    throw RuntimeError(ErrorKind::BadFileNameOrNumber,
+                       "OUT " + quotedText(output) + " ends in none of .svg, .png and .pdf: name the format with --format");
+  // A PDF page is measured in points: 600 points is about 21 cm.
+  int size = *format == ImageFormat::Pdf ? kDefaultPageSize : kDefaultSize;
+  if (const std::optional<std::string> given = call.value("--size")) {
+    const auto [end, error] = std::from_chars(given->data(), given->data() + given->size(), size);
+    if (error != std::errc() || end != given->data() + given->size() || size < 100 || size > 20000)
+      throw RuntimeError(ErrorKind::InvalidProcedureCall,
+                         "--size " + quotedText(*given) + " is no whole number of pixels from 100 to 20000");
+  }
+
+  stereonet::FigureOptions options;
+  options.net = stereonet::Net(
+      choice(call, "--projection", {{"equal-area", Projection::EqualArea}, {"equal-angle", Projection::EqualAngle}},
+             Projection::EqualArea),
+      choice(call, "--hemisphere", {{"lower", Hemisphere::Lower}, {"upper", Hemisphere::Upper}}, Hemisphere::Lower));
+  if (const std::optional<std::string> show = call.value("--show")) options.show = stereonet::showFromList(*show);
+  options.arrows = choice(call, "--arrows", {{"plane", Arrows::OnPlane}, {"pole", Arrows::OnPole}}, Arrows::OnPlane);
+  options.grid = call.has("--grid");
+  options.kernel =
+      choice(call, "--kernel", {{"exponential-kamb", Kernel::ExponentialKamb}, {"kamb", Kernel::Kamb}},
+             Kernel::ExponentialKamb);
+  options.unit = choice(call, "--unit",
+                        {{"sigma", DensityUnit::StandardDeviations}, {"uniform", DensityUnit::UniformMultiples}},
+                        DensityUnit::StandardDeviations);
+
+  PendingOutput out(output);
+  const auto warn = [&call](const std::string& warning) { call.err << "orvanta-cli: warning: " << warning << '\n'; };
+  stereonet::FigureBuilder builder(options, warn);
+  suitefiles::SuiteFileReader reader = openReader(input, kindOption(call), warn);
+  builder.add(reader);
+  const stereonet::Figure figure = builder.finish();
+
+  ensureGuiApplication();
+  QFile file;
+  if (!file.open(out.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+    throw RuntimeError(ErrorKind::PathFileAccessError, quotedText(output) + ": could not be written");
+  stereonet::writeFigure(figure, file, *format, size, output);
+  if (!file.flush() || file.error() != QFileDevice::NoError)
+    throw RuntimeError(ErrorKind::PathFileAccessError,
+                       quotedText(output) + ": could not be written (" + file.errorString().toStdString() + ")");
+  file.close();
+  out.commit();
+}
+
+// ---- kinematic-axes ---------------------------------------------------------
+
+// Writes whole blocks to a descriptor; a failed write names the output.
+class BlockWriter {
+ public:
+  BlockWriter(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  void append(std::string_view text) {
+    pending_.append(text);
+    if (pending_.size() >= 64 * 1024) flush();
+  }
+  void flush() {
+    std::string_view rest = pending_;
+    while (!rest.empty()) {
+      const ssize_t wrote = ::write(fd_, rest.data(), rest.size());
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0)
+        throw RuntimeError(ErrorKind::PathFileAccessError, quotedText(name_) + ": could not be written");
+      rest.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+    pending_.clear();
+  }
+
+ private:
+  int fd_;
+  std::string name_;
+  std::string pending_;
+};
+
+// An angle to a tenth of a degree: "12.3"; a trend that rounds to 360 is
+// 0, and no negative zero.
+void appendTenths(std::string& line, double value, bool trend) {
+  double v = std::round(value * 10) / 10;
+  if (trend && v >= 360) v -= 360;
+  v += 0.0;
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 1);
+  line.append(buffer, result.ptr);
+}
+
+void kinematicAxes(Call& call) {
+  const std::string& input = call.arguments[0];
+  const std::string& output = call.arguments[1];
+  PendingOutput out(output);
+  const auto warn = [&call](const std::string& warning) { call.err << "orvanta-cli: warning: " << warning << '\n'; };
+  suitefiles::SuiteFileReader reader = openReader(input, kindOption(call), warn);
+  BlockWriter writer(out.descriptor(), output);
+  std::string line;
+  std::uint64_t farOff = 0;
+  while (const std::optional<suitefiles::FaultRecord> record = reader.nextFault()) {
+    const stereonet::KinematicAxes axes = stereonet::kinematicAxes(record->fault, record->number);
+    if (axes.farOffPlane() && ++farOff <= kWarningsByRecord)
+      warn(quotedText(reader.name()) + ", record " + std::to_string(record->number) + ": the slip lies " +
+           textrec::plainForm(std::round(axes.offPlane * 10) / 10) + " degrees off its plane; its axes are those of the slip projected onto the plane");
+    line.clear();
+    for (const stereonet::Axis* axis : {&axes.p, &axes.t, &axes.b}) {
+      const stereonet::PlungeTrend pt = axis->plungeTrend();
+      if (!line.empty()) line += ' ';
+      appendTenths(line, pt.trend, true);
+      line += ' ';
+      appendTenths(line, pt.plunge, false);
+    }
+    line += '\n';
+    writer.append(line);
+  }
+  if (farOff > kWarningsByRecord)
+    warn("and " + std::to_string(farOff - kWarningsByRecord) + " more records whose slip lies more than " +
+         textrec::plainForm(stereonet::kOffPlaneTolerance) + " degrees off their planes");
+  writer.flush();
+  out.commit();
+}
+
+}  // namespace
+
+std::vector<Subcommand> stereonetSubcommands() {
+  const Option kind{"--kind", "KIND", "usgs|slip|focal|direct: the kind of IN, else told from the file"};
+  return {
+      {"plot", "", {"IN", "OUT"}, false,
+       {{"--projection", "PROJECTION", "equal-area (Schmidt, the default) or equal-angle (Wulff)"},
+        {"--hemisphere", "HEMISPHERE", "lower (the default) or upper"},
+        {"--show", "LAYERS", "of planes,poles,slip,pt,density,lines (default planes,slip,pt,lines)"},
+        {"--arrows", "WHERE", "slip arrows on the plane (Angelier, the default) or at the pole"},
+        {"--grid", "", "the 10-degree net under the data"},
+        {"--kernel", "KERNEL", "density: exponential-kamb (the default) or kamb"},
+        {"--unit", "UNIT", "density: sigma (standard deviations, the default) or uniform"},
+        kind,
+        {"--size", "PIXELS", "the picture's side: pixels (SVG, PNG; 1200) or points (PDF; 600)"},
+        {"--format", "FORMAT", "svg, png or pdf, when OUT does not end in one"}},
+       "Draws a file of the suite (USGS focal solutions, fault-slip records,\n"
+       "pseudo focal solutions or DIRECT.OUT) on a stereonet, north up, into\n"
+       "OUT as SVG, PNG or PDF by its extension: fault planes, their poles,\n"
+       "the slip of each hanging block as an arrow, P and T axes, density\n"
+       "contours of the P and T axes (or of the lines of DIRECT.OUT), with a\n"
+       "legend and a caption. A file of more than 5000 records is drawn as\n"
+       "densities unless --show names the layers. Needs no display. OUT\n"
+       "appears only when the picture is complete.\n",
+       &plot},
+      {"kinematic-axes", "", {"IN", "OUT"}, false, {kind},
+       "Writes the P, T and B axes of every fault-slip record of IN (a\n"
+       "fault-slip, pseudo focal or USGS file), one line per record of six\n"
+       "numbers separated by blanks: P trend, P plunge, T trend, T plunge,\n"
+       "B trend, B plunge, in degrees to a tenth, each axis by its lower end.\n"
+       "A slip more than 2 degrees off its plane is warned about on standard\n"
+       "error and taken projected onto the plane; a slip along the plane's\n"
+       "normal stops the run, naming the record.\n",
+       &kinematicAxes},
+  };
+}
+
+}  // namespace orvanta::cli

@@ -1,0 +1,156 @@
+// What a stereonet shows, as a value: the net, the records drawn and the
+// densities, built from the suite's files without Qt. The renderer draws a
+// Figure; the viewer holds one and the command line builds one from its
+// options.
+//
+// Layers (Show): planes (great circles of the faults), poles (of the
+// faults), slip (an arrow for each fault, the way its hanging block moves:
+// on the plane at the slip line, Angelier, or at the pole, Hoeppener), pt
+// (the P and T axes of each fault), density (contours of the P and T axes
+// of the faults, or of the lines of DIRECT.OUT) and lines (the lines of
+// DIRECT.OUT). A pseudo focal file gives both planes of each event, the
+// second marked as the auxiliary plane.
+//
+// Records are kept only for the layers that draw each record; a figure of
+// densities alone keeps the density grids and nothing per record, so its
+// memory does not grow with the file. Without an explicit choice of layers,
+// a file of more than kMostRecordsDrawn records is drawn as densities (with
+// a warning saying so), since a million great circles hide one another.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "stereonet/Density.h"
+#include "stereonet/Kinematics.h"
+#include "stereonet/Projection.h"
+#include "suitefiles/SuiteFiles.h"
+
+namespace orvanta::stereonet {
+
+struct Show {
+  bool planes = true;
+  bool poles = false;
+  bool slip = true;
+  bool pt = true;
+  bool density = false;
+  bool lines = true;
+
+  friend bool operator==(const Show&, const Show&) = default;
+};
+
+// "planes,poles,slip,pt,density,lines": the words of a --show list.
+inline constexpr std::string_view kShowWords = "planes,poles,slip,pt,density,lines";
+// A comma-separated list of those words; any other word is a RuntimeError
+// (Invalid procedure call) quoting it.
+Show showFromList(std::string_view list);
+std::string showList(const Show& show);
+
+inline constexpr std::uint64_t kMostRecordsDrawn = 5000;
+
+enum class Arrows { OnPlane, OnPole };  // Angelier, Hoeppener
+
+struct FigureOptions {
+  Net net;
+  std::optional<Show> show;  // nothing: the default, densities for large files
+  Arrows arrows = Arrows::OnPlane;
+  bool grid = false;  // the 10 degree net
+  Kernel kernel = Kernel::ExponentialKamb;
+  double sigma = 3;
+  DensityUnit unit = DensityUnit::StandardDeviations;
+};
+
+// One fault drawn, with what a reader asks of it.
+struct FigureFault {
+  std::size_t source = 0;    // index into Figure::sources
+  std::uint64_t record = 0;  // record number in its file
+  std::uint64_t line = 0;
+  bool auxiliary = false;    // the second plane of a pseudo focal pair
+  convert::FaultSlip fault;
+  std::optional<convert::FocalSolution> focal;  // from a USGS file
+  FaultVectors vectors;
+  KinematicAxes axes;
+};
+
+struct FigureLine {
+  std::size_t source = 0;
+  std::uint64_t record = 0;
+  std::uint64_t line = 0;
+  double plunge = 0;  // as logged (negative: pointing up)
+  double trend = 0;
+  Axis axis;
+};
+
+enum class DensityOf { PAxes, TAxes, Lines };
+std::string_view densityOfText(DensityOf of);  // "P axes", "T axes", "lines"
+
+struct DensityLayer {
+  DensityOf of = DensityOf::PAxes;
+  DensityGrid grid;
+  std::vector<double> levels;
+  std::vector<Contour> contours;
+};
+
+struct FigureSource {
+  std::string name;
+  suitefiles::FileKind kind = suitefiles::FileKind::FaultSlip;
+  std::uint64_t records = 0;  // read from the file
+};
+
+struct Figure {
+  Net net;
+  Show show;
+  Arrows arrows = Arrows::OnPlane;
+  bool grid = false;
+  Kernel kernel = Kernel::ExponentialKamb;
+  DensityUnit unit = DensityUnit::StandardDeviations;
+  std::vector<FigureSource> sources;
+  std::vector<FigureFault> faults;
+  std::vector<FigureLine> lines;
+  std::vector<DensityLayer> densities;
+
+  std::uint64_t recordsRead() const;
+};
+
+// The caption: the files, the projection, the hemisphere and the number of
+// records drawn, e.g. "faults.txt: 12 fault-slip records, equal-area
+// (Schmidt), lower hemisphere".
+std::string caption(const Figure& figure);
+std::string_view projectionText(Projection projection);  // "equal-area (Schmidt)", ...
+std::string_view hemisphereText(Hemisphere hemisphere);  // "lower hemisphere", ...
+
+using Warnings = std::function<void(const std::string&)>;
+
+// Builds a figure from readers, record by record. Warnings: a slip far off
+// its plane (the first twenty by record, then how many more), a file drawn
+// as densities, case lines of DIRECT.OUT passed over (told by the reader).
+class FigureBuilder {
+ public:
+  FigureBuilder(const FigureOptions& options, Warnings warnings);
+  void add(suitefiles::SuiteFileReader& reader);
+  Figure finish();
+
+ private:
+  void addFault(std::size_t source, const suitefiles::FaultRecord& record, bool auxiliary);
+  void keepOrCount(const FigureFault& fault);
+
+  FigureOptions options_;
+  Warnings warnings_;
+  Figure figure_;
+  Show show_;
+  DensityCounter p_, t_, lines_;
+  std::uint64_t farOff_ = 0;
+  std::uint64_t kept_ = 0;
+  bool tooMany_ = false;
+};
+
+// Reads and draws whole files: the figure of `paths` ("-" is not special
+// here: the caller opens standard input itself with a reader).
+Figure buildFigure(const std::vector<std::string>& paths, std::optional<suitefiles::FileKind> kind,
+                   const FigureOptions& options, Warnings warnings);
+
+}  // namespace orvanta::stereonet

@@ -1,0 +1,302 @@
+#include "stereonet/Density.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+namespace orvanta::stereonet {
+namespace {
+
+// Nodes farther past the primitive than this many spacings are outside
+// the count: they hold kOutside.
+constexpr double kPastRim = 3;
+constexpr double kOutside = -1;
+// The exponential kernel is summed where it is above e^-kExponentCut of its
+// peak (0.03 percent).
+constexpr double kExponentCut = 8;
+
+struct KernelShape {
+  double cutCosine = 0;  // bins with |c| below this add nothing
+  double f = 0;          // exponential Kamb
+  double standardDeviation = 0;
+  double expected = 0;   // the kernel sum of a uniform density
+};
+
+KernelShape shapeOf(Kernel kernel, double sigma, double n) {
+  KernelShape shape;
+  const double s2 = sigma * sigma;
+  if (kernel == Kernel::Kamb) {
+    const double area = std::max(s2 / (n + s2), 1 - std::cos(kMinimumSpread));
+    shape.cutCosine = 1 - area;
+    shape.standardDeviation = std::sqrt(n * area * (1 - area));
+    shape.expected = n * area;
+  } else {
+    const double f = std::min(2 * (1 + n / s2), 1 / (kMinimumSpread * kMinimumSpread));
+    shape.f = f;
+    shape.cutCosine = std::max(0.0, 1 - kExponentCut / f);
+    shape.standardDeviation = std::sqrt(n * (f / 2 - 1) / (f * f));
+    shape.expected = n * (1 - std::exp(-f)) / f;
+  }
+  return shape;
+}
+
+}  // namespace
+
+std::string_view unitText(DensityUnit unit) {
+  return unit == DensityUnit::StandardDeviations ? "standard deviations" : "multiples of a uniform density";
+}
+
+std::string_view kernelText(Kernel kernel) { return kernel == Kernel::Kamb ? "Kamb" : "exponential Kamb"; }
+
+DensityCounter::DensityCounter(Net net, int nodes)
+    : net_(net),
+      nodes_(nodes),
+      spacing_(2 * kGridHalfWidth / (nodes - 1)),
+      bins_(static_cast<std::size_t>(nodes) * nodes, 0) {}
+
+void DensityCounter::add(const Axis& line) {
+  const Point p = net_.project(line);
+  // Both are at least 0: a line's point is within the primitive.
+  const int i = static_cast<int>((p.x + kGridHalfWidth) / spacing_ + 0.5);
+  const int j = static_cast<int>((p.y + kGridHalfWidth) / spacing_ + 0.5);
+  const std::size_t bin = static_cast<std::size_t>(std::clamp(j, 0, nodes_ - 1)) * nodes_ + std::clamp(i, 0, nodes_ - 1);
+  if (bins_[bin]++ == 0) occupied_.push_back(static_cast<std::uint32_t>(bin));
+  ++count_;
+}
+
+DensityGrid DensityCounter::density(Kernel kernel, double sigma, DensityUnit unit) const {
+  DensityGrid grid;
+  grid.nodes = nodes_;
+  grid.half = kGridHalfWidth;
+  grid.spacing = spacing_;
+  grid.lines = count_;
+  grid.unit = unit;
+  grid.values.assign(bins_.size(), kOutside);
+
+  const std::size_t total = bins_.size();
+  std::vector<Vector3> directions(total);
+  std::vector<char> counted(total, 0);
+  const double reach = 1 + kPastRim * spacing_;
+  for (int j = 0; j < nodes_; ++j)
+    for (int i = 0; i < nodes_; ++i) {
+      const Point p = grid.at(i, j);
+      const std::size_t k = static_cast<std::size_t>(j) * nodes_ + i;
+      if (std::hypot(p.x, p.y) > reach) continue;
+      directions[k] = net_.inverse(p);
+      counted[k] = 1;
+    }
+
+  const double n = static_cast<double>(count_);
+  const KernelShape shape = shapeOf(kernel, sigma, std::max(n, 1.0));
+  const double scale = unit == DensityUnit::StandardDeviations ? 1 / shape.standardDeviation : 1 / shape.expected;
+  grid.uniformValue = shape.expected * scale;
+
+  // The weights of the exponential kernel, by 1 - |c|, in a table.
+  constexpr int kTable = 4096;
+  std::array<double, kTable + 1> weights{};
+  const double tableStep = (1 - shape.cutCosine) / kTable;
+  for (int t = 0; t <= kTable; ++t) weights[static_cast<std::size_t>(t)] = std::exp(-shape.f * t * tableStep);
+  const auto weight = [&](double c) {
+    if (c < shape.cutCosine) return 0.0;
+    if (kernel == Kernel::Kamb) return 1.0;
+    const double at = (1 - c) / tableStep;
+    const auto t = static_cast<std::size_t>(at);
+    if (t >= kTable) return weights[kTable];
+    const double frac = at - static_cast<double>(t);
+    return weights[t] + frac * (weights[t + 1] - weights[t]);
+  };
+
+  // A box of bins around a point of the net, wide enough for every line
+  // within the cut angle: on the net a distance on the sphere is never
+  // shorter than on the net inside the primitive.
+  const double cutAngle = std::acos(std::clamp(shape.cutCosine, -1.0, 1.0));
+  // One node more for the rounding of the centre to its nearest node.
+  const int reachNodes = static_cast<int>(std::ceil(cutAngle / spacing_)) + 1;
+  const std::size_t boxBins = static_cast<std::size_t>(2 * reachNodes + 1) * (2 * reachNodes + 1);
+  const bool sparse = occupied_.size() < boxBins;
+
+  const auto sumBox = [&](const Vector3& node, const Point& centre, int extra) {
+    double sum = 0;
+    const int ci = static_cast<int>(std::lround((centre.x + kGridHalfWidth) / spacing_));
+    const int cj = static_cast<int>(std::lround((centre.y + kGridHalfWidth) / spacing_));
+    const int r = reachNodes + extra;
+    for (int j = std::max(0, cj - r); j <= std::min(nodes_ - 1, cj + r); ++j)
+      for (int i = std::max(0, ci - r); i <= std::min(nodes_ - 1, ci + r); ++i) {
+        const std::size_t b = static_cast<std::size_t>(j) * nodes_ + i;
+        if (bins_[b] == 0) continue;
+        sum += bins_[b] * weight(std::fabs(dot(node, directions[b])));
+      }
+    return sum;
+  };
+
+  double maximum = 0;
+  for (std::size_t k = 0; k < total; ++k) {
+    if (!counted[k]) continue;
+    const Vector3& node = directions[k];
+    double sum = 0;
+    if (count_ == 0) {
+    } else if (sparse) {
+      for (const std::uint32_t b : occupied_) sum += bins_[b] * weight(std::fabs(dot(node, directions[b])));
+    } else {
+      // Bins hold lines by their ends in the viewed hemisphere: near the
+      // node's own end, and, close to the rim, near the opposite side.
+      const Point end = net_.projectEnd(node);
+      sum = sumBox(node, end, 0);
+      const double depth = std::fabs(node.down);
+      if (depth < std::sin(cutAngle) + 2 * spacing_) {
+        // The lines across the rim: their ends lie about the point opposite.
+        const Point opposite{-end.x, -end.y};
+        const int extra = static_cast<int>(std::ceil(2 * depth / spacing_));
+        // The two boxes overlap where the node is on the rim: count once.
+        const int ci = static_cast<int>(std::lround((end.x + kGridHalfWidth) / spacing_));
+        const int cj = static_cast<int>(std::lround((end.y + kGridHalfWidth) / spacing_));
+        const int oi = static_cast<int>(std::lround((opposite.x + kGridHalfWidth) / spacing_));
+        const int oj = static_cast<int>(std::lround((opposite.y + kGridHalfWidth) / spacing_));
+        const int r1 = reachNodes;
+        const int r2 = reachNodes + extra;
+        const bool overlap = std::abs(ci - oi) <= r1 + r2 && std::abs(cj - oj) <= r1 + r2;
+        if (!overlap) {
+          sum += sumBox(node, opposite, extra);
+        } else {
+          // Small nets or a wide kernel: every bin once.
+          sum = 0;
+          for (const std::uint32_t b : occupied_) sum += bins_[b] * weight(std::fabs(dot(node, directions[b])));
+        }
+      }
+    }
+    const double value = sum * scale;
+    grid.values[k] = value;
+    const Point p = grid.at(static_cast<int>(k % nodes_), static_cast<int>(k / nodes_));
+    if (value > maximum && p.x * p.x + p.y * p.y <= 1) {
+      maximum = value;
+      grid.maximumAt = p;
+    }
+  }
+  grid.maximum = maximum;
+  return grid;
+}
+
+std::vector<double> contourLevels(const DensityGrid& grid, int most) {
+  const double least = grid.unit == DensityUnit::StandardDeviations ? 2 : 1;
+  double step = least;
+  if (grid.maximum / step > most) {
+    const double wanted = grid.maximum / most;
+    const double power = std::pow(10.0, std::floor(std::log10(wanted)));
+    for (const double m : {1.0, 2.0, 5.0, 10.0}) {
+      step = m * power;
+      if (step >= wanted) break;
+    }
+    step = std::max(step, least);
+  }
+  std::vector<double> levels;
+  for (double level = step; level < grid.maximum && static_cast<int>(levels.size()) < most; level += step)
+    levels.push_back(level);
+  return levels;
+}
+
+namespace {
+
+// Marching squares over the grid with a frame of nodes below every level,
+// so that every contour closes. A crossing is named by the grid edge it
+// lies on: 2 * node for the edge to the right of a node, 2 * node + 1 for
+// the edge above it.
+class Marcher {
+ public:
+  Marcher(const DensityGrid& grid) : grid_(grid), n_(grid.nodes + 2) {}
+
+  // The value of a node of the framed grid (the frame is -1 .. nodes).
+  double value(int i, int j) const {
+    if (i <= 0 || j <= 0 || i > grid_.nodes || j > grid_.nodes) return kOutside;
+    return grid_.value(i - 1, j - 1);
+  }
+  Point at(int i, int j) const { return grid_.at(i - 1, j - 1); }
+
+  std::vector<Polyline> loops(double level) {
+    std::unordered_map<std::int64_t, std::array<std::int64_t, 2>> links;
+    const auto link = [&](std::int64_t a, std::int64_t b) {
+      for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
+        auto [it, fresh] = links.try_emplace(from, std::array<std::int64_t, 2>{-1, -1});
+        (it->second[0] < 0 ? it->second[0] : it->second[1]) = to;
+        (void)fresh;
+      }
+    };
+    for (int j = 0; j + 1 < n_; ++j)
+      for (int i = 0; i + 1 < n_; ++i) {
+        const double v00 = value(i, j), v10 = value(i + 1, j), v11 = value(i + 1, j + 1), v01 = value(i, j + 1);
+        const int index = (v00 >= level) | (v10 >= level) << 1 | (v11 >= level) << 2 | (v01 >= level) << 3;
+        if (index == 0 || index == 15) continue;
+        const std::int64_t bottom = 2 * node(i, j), top = 2 * node(i, j + 1);
+        const std::int64_t left = 2 * node(i, j) + 1, right = 2 * node(i + 1, j) + 1;
+        switch (index) {
+          case 1: case 14: link(left, bottom); break;
+          case 2: case 13: link(bottom, right); break;
+          case 3: case 12: link(left, right); break;
+          case 4: case 11: link(right, top); break;
+          case 6: case 9: link(bottom, top); break;
+          case 7: case 8: link(left, top); break;
+          case 5: case 10: {
+            // A saddle: the mean of the corners decides which pairs join.
+            const bool centreAbove = (v00 + v10 + v11 + v01) / 4 >= level;
+            if ((index == 5) == centreAbove) {
+              link(left, top);
+              link(bottom, right);
+            } else {
+              link(left, bottom);
+              link(right, top);
+            }
+            break;
+          }
+          default: break;
+        }
+      }
+    std::vector<Polyline> result;
+    while (!links.empty()) {
+      const std::int64_t first = links.begin()->first;
+      Polyline loop;
+      std::int64_t previous = -1, current = first;
+      while (true) {
+        loop.push_back(crossing(current, level));
+        const auto it = links.find(current);
+        if (it == links.end()) break;
+        const std::array<std::int64_t, 2> ends = it->second;
+        links.erase(it);
+        const std::int64_t next = ends[0] != previous ? ends[0] : ends[1];
+        previous = current;
+        current = next;
+        if (current == first || current < 0) break;
+      }
+      loop.push_back(loop.front());
+      result.push_back(std::move(loop));
+    }
+    return result;
+  }
+
+ private:
+  std::int64_t node(int i, int j) const { return static_cast<std::int64_t>(j) * n_ + i; }
+
+  Point crossing(std::int64_t edge, double level) const {
+    const std::int64_t k = edge / 2;
+    const int i = static_cast<int>(k % n_), j = static_cast<int>(k / n_);
+    const int i2 = edge % 2 == 0 ? i + 1 : i, j2 = edge % 2 == 0 ? j : j + 1;
+    const double a = value(i, j), b = value(i2, j2);
+    const double t = (level - a) / (b - a);
+    const Point p = at(i, j), q = at(i2, j2);
+    return {p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)};
+  }
+
+  const DensityGrid& grid_;
+  int n_;
+};
+
+}  // namespace
+
+std::vector<Contour> contours(const DensityGrid& grid, const std::vector<double>& levels) {
+  std::vector<Contour> result;
+  Marcher marcher(grid);
+  for (const double level : levels) result.push_back({level, marcher.loops(level)});
+  return result;
+}
+
+}  // namespace orvanta::stereonet

@@ -1,0 +1,232 @@
+#include "stereonet/Figure.h"
+
+#include <cmath>
+#include <future>
+#include <string>
+
+#include "textrec/Number.h"
+#include "textrec/RuntimeError.h"
+
+namespace orvanta::stereonet {
+namespace {
+
+constexpr std::uint64_t kWarningsByRecord = 20;
+
+std::string oneDecimal(double value) { return textrec::plainForm(std::round(value * 10) / 10); }
+
+}  // namespace
+
+Show showFromList(std::string_view list) {
+  Show show{false, false, false, false, false, false};
+  while (true) {
+    const std::size_t comma = list.find(',');
+    const std::string_view word = list.substr(0, comma);
+    if (word == "planes") {
+      show.planes = true;
+    } else if (word == "poles") {
+      show.poles = true;
+    } else if (word == "slip") {
+      show.slip = true;
+    } else if (word == "pt") {
+      show.pt = true;
+    } else if (word == "density") {
+      show.density = true;
+    } else if (word == "lines") {
+      show.lines = true;
+    } else {
+      throw RuntimeError(ErrorKind::InvalidProcedureCall,
+                         "what to show: " + quotedText(word) + " is none of " + std::string(kShowWords));
+    }
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return show;
+}
+
+std::string showList(const Show& show) {
+  std::string list;
+  const auto add = [&](bool on, const char* word) {
+    if (!on) return;
+    if (!list.empty()) list += ',';
+    list += word;
+  };
+  add(show.planes, "planes");
+  add(show.poles, "poles");
+  add(show.slip, "slip");
+  add(show.pt, "pt");
+  add(show.density, "density");
+  add(show.lines, "lines");
+  return list;
+}
+
+std::string_view densityOfText(DensityOf of) {
+  switch (of) {
+    case DensityOf::PAxes: return "P axes";
+    case DensityOf::TAxes: return "T axes";
+    case DensityOf::Lines: return "lines";
+  }
+  return {};
+}
+
+std::string_view projectionText(Projection projection) {
+  return projection == Projection::EqualArea ? "equal-area (Schmidt)" : "equal-angle (Wulff)";
+}
+
+std::string_view hemisphereText(Hemisphere hemisphere) {
+  return hemisphere == Hemisphere::Lower ? "lower hemisphere" : "upper hemisphere";
+}
+
+std::uint64_t Figure::recordsRead() const {
+  std::uint64_t total = 0;
+  for (const FigureSource& source : sources) total += source.records;
+  return total;
+}
+
+std::string caption(const Figure& figure) {
+  std::string text;
+  for (const FigureSource& source : figure.sources) {
+    if (!text.empty()) text += "; ";
+    std::string name = source.name;
+    const std::size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos && slash + 1 < name.size()) name = name.substr(slash + 1);
+    text += name + ": " + std::to_string(source.records) + ' ' + std::string(suitefiles::kindTitle(source.kind));
+  }
+  if (figure.sources.empty()) text = "no file";
+  text += ", ";
+  text += projectionText(figure.net.projection());
+  text += ", ";
+  text += hemisphereText(figure.net.hemisphere());
+  return text;
+}
+
+FigureBuilder::FigureBuilder(const FigureOptions& options, Warnings warnings)
+    : options_(options),
+      warnings_(std::move(warnings)),
+      show_(options.show.value_or(Show{})),
+      p_(options.net),
+      t_(options.net),
+      lines_(options.net) {
+  figure_.net = options.net;
+  figure_.arrows = options.arrows;
+  figure_.grid = options.grid;
+  figure_.kernel = options.kernel;
+  figure_.unit = options.unit;
+}
+
+void FigureBuilder::keepOrCount(const FigureFault& fault) {
+  const bool perRecord = show_.planes || show_.poles || show_.slip || show_.pt;
+  if (!perRecord) return;
+  if (!options_.show && kept_ >= kMostRecordsDrawn) {
+    // Too many to draw one by one: densities instead, and nothing kept.
+    if (!tooMany_) {
+      tooMany_ = true;
+      show_ = Show{false, false, false, false, true, false};
+      figure_.faults.clear();
+      figure_.faults.shrink_to_fit();
+      figure_.lines.clear();
+      figure_.lines.shrink_to_fit();
+    }
+    return;
+  }
+  figure_.faults.push_back(fault);
+  ++kept_;
+}
+
+void FigureBuilder::addFault(std::size_t source, const suitefiles::FaultRecord& record, bool auxiliary) {
+  FigureFault fault;
+  fault.source = source;
+  fault.record = record.number;
+  fault.line = record.line;
+  fault.auxiliary = auxiliary;
+  fault.fault = record.fault;
+  fault.focal = record.focal;
+  fault.vectors = faultVectors(record.fault, record.number);
+  fault.axes = kinematicAxes(fault.vectors);
+  if (fault.axes.farOffPlane() && ++farOff_ <= kWarningsByRecord && warnings_)
+    warnings_(quotedText(figure_.sources[source].name) + ", record " + std::to_string(record.number) +
+              ": the slip lies " + oneDecimal(fault.axes.offPlane) +
+              " degrees off its plane; its axes are those of the slip projected onto the plane");
+  // The two planes of an event have the same axes: counted once.
+  if (!auxiliary) {
+    p_.add(fault.axes.p);
+    t_.add(fault.axes.t);
+  }
+  keepOrCount(fault);
+}
+
+void FigureBuilder::add(suitefiles::SuiteFileReader& reader) {
+  const std::size_t source = figure_.sources.size();
+  figure_.sources.push_back({reader.name(), reader.kind(), 0});
+  if (reader.kind() == suitefiles::FileKind::DirectLog) {
+    while (const std::optional<suitefiles::LineRecord> record = reader.nextLine()) {
+      ++figure_.sources[source].records;
+      FigureLine line{source, record->number, record->line, record->plunge, record->trend,
+                      Axis::fromPlungeTrend(record->plunge, record->trend)};
+      lines_.add(line.axis);
+      if (show_.lines && !tooMany_) {
+        if (!options_.show && kept_ >= kMostRecordsDrawn) {
+          tooMany_ = true;
+          show_ = Show{false, false, false, false, true, false};
+          figure_.faults.clear();
+          figure_.lines.clear();
+          continue;
+        }
+        figure_.lines.push_back(line);
+        ++kept_;
+      }
+    }
+    return;
+  }
+  if (reader.kind() == suitefiles::FileKind::PseudoFocal) {
+    while (const std::optional<suitefiles::FocalEvent> event = reader.nextEvent()) {
+      figure_.sources[source].records += 2;
+      addFault(source, event->first, false);
+      addFault(source, event->second, true);
+    }
+    return;
+  }
+  while (const std::optional<suitefiles::FaultRecord> record = reader.nextFault()) {
+    ++figure_.sources[source].records;
+    addFault(source, *record, false);
+  }
+}
+
+Figure FigureBuilder::finish() {
+  if (farOff_ > kWarningsByRecord && warnings_)
+    warnings_("and " + std::to_string(farOff_ - kWarningsByRecord) + " more records whose slip lies more than " +
+              oneDecimal(kOffPlaneTolerance) + " degrees off their planes");
+  if (tooMany_ && warnings_)
+    warnings_(std::to_string(figure_.recordsRead()) + " records are drawn as densities; name the layers to show (" +
+              std::string(kShowWords) + ") to draw every record");
+  figure_.show = show_;
+  if (show_.density) {
+    const auto layer = [this](DensityOf of, const DensityCounter* counter) {
+      DensityLayer d;
+      d.of = of;
+      d.grid = counter->density(options_.kernel, options_.sigma, options_.unit);
+      d.levels = contourLevels(d.grid);
+      d.contours = contours(d.grid, d.levels);
+      return d;
+    };
+    // The grids are independent: each is computed on a thread of its own
+    // and they are kept in a fixed order, so the figure is the same.
+    std::vector<std::future<DensityLayer>> layers;
+    for (const auto& [of, counter] : {std::pair{DensityOf::PAxes, &p_}, std::pair{DensityOf::TAxes, &t_},
+                                      std::pair{DensityOf::Lines, &lines_}})
+      if (counter->count() > 0) layers.push_back(std::async(std::launch::async, layer, of, counter));
+    for (std::future<DensityLayer>& d : layers) figure_.densities.push_back(d.get());
+  }
+  return std::move(figure_);
+}
+
+Figure buildFigure(const std::vector<std::string>& paths, std::optional<suitefiles::FileKind> kind,
+                   const FigureOptions& options, Warnings warnings) {
+  FigureBuilder builder(options, warnings);
+  for (const std::string& path : paths) {
+    suitefiles::SuiteFileReader reader(path, kind, warnings);
+    builder.add(reader);
+  }
+  return builder.finish();
+}
+
+}  // namespace orvanta::stereonet

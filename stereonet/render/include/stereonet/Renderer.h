@@ -1,0 +1,71 @@
+// Drawing a Figure with QPainter: one paint function serves the viewer's
+// window, SVG (QSvgGenerator), PNG (a QImage) and PDF (QPdfWriter).
+//
+// Layout: the caption across the top, the net below it on the left, the
+// legend (symbols and colour scales) on the right. North is up. Lengths are
+// in the painter's units and scale with the figure's size: one "unit" is
+// the smaller side over 600 (a point on a PDF page of 600 points), and
+// every pen is at least that wide, never a cosmetic pen.
+//
+// Order of drawing: density bands (filled, clipped to the primitive), the
+// 10-degree grid, the primitive circle with its N mark, contour lines,
+// fault planes (each one QPainterPath: one SVG path per plane, auxiliary
+// planes dashed), poles, slip arrows (at the slip line on the plane,
+// Angelier, or at the pole, Hoeppener; each pointing the way the hanging
+// block moves seen from above: away from the centre for normal slip,
+// towards it for reverse slip), P axes (blue circles), T axes (red
+// squares), lines of DIRECT.OUT (green diamonds), then the legend and the
+// caption.
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "stereonet/Figure.h"
+
+class QIODevice;
+class QPainter;
+
+namespace orvanta::stereonet {
+
+// Where the parts of a figure lie in an area of `size`.
+struct FigureLayout {
+  double unit = 1;
+  QPointF centre;  // of the net
+  double radius = 1;
+  QRectF caption;
+  QRectF legend;
+
+  QPointF toPainter(const Point& p) const { return {centre.x() + radius * p.x, centre.y() - radius * p.y}; }
+  Point toNet(const QPointF& q) const { return {(q.x() - centre.x()) / radius, (centre.y() - q.y()) / radius}; }
+};
+FigureLayout layoutFor(QSizeF size);
+
+// Draws the whole figure in the rectangle (0, 0, size).
+void paint(QPainter& painter, const Figure& figure, QSizeF size);
+
+enum class ImageFormat { Svg, Png, Pdf };
+// The format a file name asks for by its extension (.svg, .png, .pdf, any
+// case), or nothing.
+std::optional<ImageFormat> formatOfName(std::string_view name);
+
+// Writes the figure to `device` (open for writing): SVG and PNG `size`
+// pixels square, PDF a page `size` points square. `name` is the file for
+// messages: a failure to paint or to write is a RuntimeError (Path/File
+// access error) naming it.
+void writeFigure(const Figure& figure, QIODevice& device, ImageFormat format, int size, const std::string& name);
+
+// What lies under a point of the area: the nearest symbol (pole, slip
+// point, P or T axis, line) within `reach`, else the nearest plane; its
+// record and values, as lines of text.
+struct Hit {
+  QPointF at;
+  std::string text;
+};
+std::optional<Hit> hitTest(const Figure& figure, QSizeF size, QPointF point, double reach);
+
+}  // namespace orvanta::stereonet

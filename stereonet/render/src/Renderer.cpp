@@ -1,0 +1,451 @@
+#include "stereonet/Renderer.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QIODevice>
+#include <QImage>
+#include <QImageWriter>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QPolygonF>
+#include <QSvgGenerator>
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "textrec/Number.h"
+#include "textrec/RuntimeError.h"
+
+namespace orvanta::stereonet {
+namespace {
+
+const QColor kPlane(40, 40, 40);
+const QColor kAuxiliary(120, 120, 120);
+const QColor kGrid(205, 205, 205);
+const QColor kPColour(31, 79, 208);
+const QColor kTColour(208, 32, 32);
+const QColor kLineColour(20, 140, 60);
+const QColor kArrow(0, 0, 0);
+
+QColor rampColour(DensityOf of, double t) {
+  // From a pale tint at the lowest level to the full colour at the highest.
+  const QColor full = of == DensityOf::PAxes ? kPColour : of == DensityOf::TAxes ? kTColour : QColor(120, 50, 160);
+  const auto mix = [&](int c) { return static_cast<int>(std::lround(255 + (c - 255) * (0.15 + 0.75 * t))); };
+  return {mix(full.red()), mix(full.green()), mix(full.blue())};
+}
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+std::string angle(double value) { return textrec::plainForm(std::round(value * 10) / 10); }
+std::string lineText(const Axis& axis) {
+  const PlungeTrend pt = axis.plungeTrend();
+  double trend = std::round(pt.trend * 10) / 10;
+  if (trend >= 360) trend -= 360;
+  return angle(pt.plunge) + "/" + textrec::plainForm(trend);
+}
+
+QFont fontOf(double pixels) {
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
+  return font;
+}
+
+QPainterPath pathOf(const Polyline& line, const FigureLayout& layout) {
+  QPainterPath path;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const QPointF q = layout.toPainter(line[i]);
+    if (i == 0)
+      path.moveTo(q);
+    else
+      path.lineTo(q);
+  }
+  return path;
+}
+
+QPolygonF polygonOf(const Polyline& line, const FigureLayout& layout) {
+  QPolygonF polygon;
+  polygon.reserve(static_cast<qsizetype>(line.size()));
+  for (const Point& p : line) polygon << layout.toPainter(p);
+  return polygon;
+}
+
+// The way the hanging block moves seen from above, on the page (y down),
+// unit length; nothing for a vertical slip.
+std::optional<QPointF> arrowWay(const Direction& slip) {
+  const Vector3& s = slip.vector();
+  const double h = std::hypot(s.north, s.east);
+  if (h < 1e-6) return std::nullopt;
+  return QPointF(s.east / h, -s.north / h);
+}
+
+void drawArrow(QPainter& painter, QPointF at, std::optional<QPointF> way, double unit) {
+  painter.setPen(QPen(kArrow, 1.2 * unit, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  if (!way) {
+    // Straight down or up: a ring, the slip has no way on the map.
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(at, 3 * unit, 3 * unit);
+    return;
+  }
+  const double length = 16 * unit;
+  const QPointF tail = at - *way * (length / 2);
+  const QPointF head = at + *way * (length / 2);
+  painter.drawLine(tail, head);
+  const QPointF side(-way->y(), way->x());
+  const QPolygonF tip{head + *way * (2.5 * unit), head - *way * (4 * unit) + side * (3 * unit),
+                      head - *way * (4 * unit) - side * (3 * unit)};
+  painter.setBrush(kArrow);
+  painter.drawPolygon(tip);
+}
+
+void drawPSymbol(QPainter& painter, QPointF at, double unit) {
+  painter.setPen(QPen(Qt::white, 0.8 * unit));
+  painter.setBrush(kPColour);
+  painter.drawEllipse(at, 4.2 * unit, 4.2 * unit);
+}
+
+void drawTSymbol(QPainter& painter, QPointF at, double unit) {
+  painter.setPen(QPen(Qt::white, 0.8 * unit));
+  painter.setBrush(kTColour);
+  const double h = 3.8 * unit;
+  painter.drawRect(QRectF(at.x() - h, at.y() - h, 2 * h, 2 * h));
+}
+
+void drawLineSymbol(QPainter& painter, QPointF at, double unit) {
+  painter.setPen(QPen(Qt::white, 0.8 * unit));
+  painter.setBrush(kLineColour);
+  const double h = 5 * unit;
+  painter.drawPolygon(QPolygonF{at + QPointF(0, -h), at + QPointF(h, 0), at + QPointF(0, h), at + QPointF(-h, 0)});
+}
+
+void drawPole(QPainter& painter, QPointF at, double unit, bool auxiliary) {
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(auxiliary ? kAuxiliary : kPlane);
+  painter.drawEllipse(at, 2.4 * unit, 2.4 * unit);
+}
+
+QPainterPath primitivePath(const FigureLayout& layout) {
+  QPainterPath circle;
+  circle.addEllipse(layout.centre, layout.radius, layout.radius);
+  return circle;
+}
+
+void drawDensityBands(QPainter& painter, const Figure& figure, const FigureLayout& layout) {
+  const QPainterPath circle = primitivePath(layout);
+  for (const DensityLayer& layer : figure.densities) {
+    const std::size_t count = layer.contours.size();
+    for (std::size_t k = 0; k < count; ++k) {
+      // The region above a level is the inside of its loops, holes and
+      // all: one path of every loop, filled even-odd.
+      QPainterPath region;
+      region.setFillRule(Qt::OddEvenFill);
+      for (const Polyline& loop : layer.contours[k].loops) region.addPolygon(polygonOf(loop, layout));
+      const double t = count > 1 ? static_cast<double>(k) / static_cast<double>(count - 1) : 1.0;
+      painter.setPen(Qt::NoPen);
+      // Translucent, so that the bands of P and T axes show through each
+      // other where they meet.
+      QColor fill = rampColour(layer.of, t);
+      if (figure.densities.size() > 1) fill.setAlpha(170);
+      painter.setBrush(fill);
+      painter.drawPath(region.intersected(circle));
+    }
+  }
+}
+
+void drawContourLines(QPainter& painter, const Figure& figure, const FigureLayout& layout) {
+  for (const DensityLayer& layer : figure.densities) {
+    const QColor edge = rampColour(layer.of, 1).darker(130);
+    painter.setPen(QPen(edge, 0.6 * layout.unit));
+    painter.setBrush(Qt::NoBrush);
+    for (const Contour& contour : layer.contours)
+      for (const Polyline& loop : contour.loops)
+        for (const Polyline& piece : insidePrimitive(loop)) painter.drawPolyline(polygonOf(piece, layout));
+  }
+}
+
+void drawNet(QPainter& painter, const Figure& figure, const FigureLayout& layout) {
+  const double u = layout.unit;
+  if (figure.grid) {
+    painter.setPen(QPen(kGrid, 0.5 * u));
+    painter.setBrush(Qt::NoBrush);
+    for (const Polyline& line : figure.net.grid(10)) painter.drawPolyline(polygonOf(line, layout));
+  }
+  painter.setPen(QPen(Qt::black, 1.5 * u));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawEllipse(layout.centre, layout.radius, layout.radius);
+  // The centre and the north mark.
+  painter.setPen(QPen(Qt::black, 1 * u));
+  const QPointF c = layout.centre;
+  painter.drawLine(c - QPointF(5 * u, 0), c + QPointF(5 * u, 0));
+  painter.drawLine(c - QPointF(0, 5 * u), c + QPointF(0, 5 * u));
+  const QPointF top = layout.toPainter({0, 1});
+  painter.drawLine(top, top - QPointF(0, 8 * u));
+  painter.setFont(fontOf(14 * u));
+  painter.setPen(Qt::black);
+  painter.drawText(QRectF(top.x() - 20 * u, top.y() - 28 * u, 40 * u, 18 * u), Qt::AlignCenter, QStringLiteral("N"));
+}
+
+void drawRecords(QPainter& painter, const Figure& figure, const FigureLayout& layout) {
+  const double u = layout.unit;
+  const Net& net = figure.net;
+  if (figure.show.planes) {
+    painter.setBrush(Qt::NoBrush);
+    for (const FigureFault& f : figure.faults) {
+      QPen pen(f.auxiliary ? kAuxiliary : kPlane, 0.9 * u);
+      if (f.auxiliary) pen.setDashPattern({5, 3});
+      painter.setPen(pen);
+      painter.drawPath(pathOf(net.greatCircle(f.vectors.normal), layout));
+    }
+  }
+  if (figure.show.poles)
+    for (const FigureFault& f : figure.faults)
+      drawPole(painter, layout.toPainter(net.project(Axis(f.vectors.normal))), u, f.auxiliary);
+  if (figure.show.slip)
+    for (const FigureFault& f : figure.faults) {
+      const Point at = figure.arrows == Arrows::OnPole ? net.project(Axis(f.vectors.normal))
+                                                       : net.project(f.vectors.slip.axis());
+      drawArrow(painter, layout.toPainter(at), arrowWay(f.vectors.slip), u);
+    }
+  if (figure.show.pt)
+    for (const FigureFault& f : figure.faults) {
+      if (f.auxiliary) continue;  // the same axes as its fault
+      drawPSymbol(painter, layout.toPainter(net.project(f.axes.p)), u);
+      drawTSymbol(painter, layout.toPainter(net.project(f.axes.t)), u);
+    }
+  if (figure.show.lines)
+    for (const FigureLine& l : figure.lines) drawLineSymbol(painter, layout.toPainter(net.project(l.axis)), u);
+}
+
+void drawLegend(QPainter& painter, const Figure& figure, const FigureLayout& layout) {
+  const double u = layout.unit;
+  const QRectF box = layout.legend;
+  double y = box.top();
+  const double lineHeight = 17 * u;
+  const QFont font = fontOf(11 * u);
+  painter.setFont(font);
+  const auto label = [&](const QString& words) {
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(box.left() + 22 * u, y - lineHeight / 2, box.width() - 22 * u, lineHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter, words);
+    y += lineHeight;
+  };
+  const QPointF symbolAt(box.left() + 9 * u, 0);
+  const bool faults = !figure.faults.empty();
+  bool auxiliary = false;
+  for (const FigureFault& f : figure.faults) auxiliary = auxiliary || f.auxiliary;
+  if (faults && figure.show.planes) {
+    painter.setPen(QPen(kPlane, 0.9 * u));
+    painter.drawLine(QPointF(box.left(), y), QPointF(box.left() + 18 * u, y));
+    label(QStringLiteral("fault planes"));
+    if (auxiliary) {
+      QPen pen(kAuxiliary, 0.9 * u);
+      pen.setDashPattern({5, 3});
+      painter.setPen(pen);
+      painter.drawLine(QPointF(box.left(), y), QPointF(box.left() + 18 * u, y));
+      label(QStringLiteral("auxiliary planes"));
+    }
+  }
+  if (faults && figure.show.poles) {
+    drawPole(painter, QPointF(symbolAt.x(), y), u, false);
+    label(QStringLiteral("poles of the planes"));
+  }
+  if (faults && figure.show.slip) {
+    drawArrow(painter, QPointF(symbolAt.x(), y), QPointF(1, 0), u * 0.8);
+    label(figure.arrows == Arrows::OnPole ? QStringLiteral("slip at the pole (Hoeppener)")
+                                          : QStringLiteral("slip on the plane (Angelier)"));
+    painter.setFont(fontOf(9 * u));
+    label(QStringLiteral("  arrows: hanging block's motion"));
+    painter.setFont(font);
+  }
+  if (faults && figure.show.pt) {
+    drawPSymbol(painter, QPointF(symbolAt.x(), y), u);
+    label(QStringLiteral("P axis (shortening)"));
+    drawTSymbol(painter, QPointF(symbolAt.x(), y), u);
+    label(QStringLiteral("T axis (extension)"));
+  }
+  if (!figure.lines.empty() && figure.show.lines) {
+    drawLineSymbol(painter, QPointF(symbolAt.x(), y), u);
+    label(QStringLiteral("lines (DIRECT.OUT)"));
+  }
+  for (const DensityLayer& layer : figure.densities) {
+    y += lineHeight * 0.5;
+    painter.setFont(fontOf(11 * u));
+    label(QStringLiteral("Density of %1").arg(QString::fromUtf8(densityOfText(layer.of))));
+    painter.setFont(fontOf(9 * u));
+    label(QStringLiteral("%1, %2 lines")
+              .arg(QString::fromUtf8(kernelText(figure.kernel)), QString::number(layer.grid.lines)));
+    label(QStringLiteral("in %1").arg(QString::fromUtf8(unitText(layer.grid.unit))));
+    label(QStringLiteral("uniform %1, highest %2")
+              .arg(text(angle(layer.grid.uniformValue)), text(angle(layer.grid.maximum))));
+    const std::size_t count = layer.levels.size();
+    for (std::size_t k = 0; k < count; ++k) {
+      const double t = count > 1 ? static_cast<double>(k) / static_cast<double>(count - 1) : 1.0;
+      painter.setPen(QPen(rampColour(layer.of, 1).darker(130), 0.6 * u));
+      painter.setBrush(rampColour(layer.of, t));
+      painter.drawRect(QRectF(box.left(), y - 5 * u, 18 * u, 10 * u));
+      label(QStringLiteral("%1 and above").arg(text(textrec::plainForm(layer.levels[k]))));
+    }
+    if (count == 0) label(QStringLiteral("no level below the highest"));
+    painter.setFont(font);
+  }
+}
+
+}  // namespace
+
+FigureLayout layoutFor(QSizeF size) {
+  FigureLayout layout;
+  const double w = size.width(), h = size.height();
+  layout.unit = std::min(w, h) / 600;
+  const double u = layout.unit;
+  layout.caption = QRectF(10 * u, 6 * u, w - 20 * u, 34 * u);
+  const double legendWidth = std::min(w * 0.34, 200 * u);
+  const double top = layout.caption.bottom() + 30 * u;
+  const double netWidth = w - legendWidth - 20 * u;
+  layout.radius = std::max(1.0, std::min(netWidth, h - top - 10 * u) / 2 - 8 * u);
+  layout.centre = QPointF(10 * u + netWidth / 2, top + (h - top - 10 * u) / 2);
+  layout.legend = QRectF(w - legendWidth, top + 10 * u, legendWidth - 10 * u, h - top - 20 * u);
+  return layout;
+}
+
+void paint(QPainter& painter, const Figure& figure, QSizeF size) {
+  const FigureLayout layout = layoutFor(size);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
+  drawDensityBands(painter, figure, layout);
+  drawNet(painter, figure, layout);
+  drawContourLines(painter, figure, layout);
+  drawRecords(painter, figure, layout);
+  drawLegend(painter, figure, layout);
+  painter.setPen(Qt::black);
+  painter.setFont(fontOf(12 * layout.unit));
+  painter.drawText(layout.caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text(caption(figure)));
+  painter.restore();
+}
+
+std::optional<ImageFormat> formatOfName(std::string_view name) {
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  std::string ext(name.substr(dot + 1));
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (ext == "svg") return ImageFormat::Svg;
+  if (ext == "png") return ImageFormat::Png;
+  if (ext == "pdf") return ImageFormat::Pdf;
+  return std::nullopt;
+}
+
+void writeFigure(const Figure& figure, QIODevice& device, ImageFormat format, int size, const std::string& name) {
+  const auto fail = [&](const std::string& why) {
+    throw RuntimeError(ErrorKind::PathFileAccessError, quotedText(name) + ": " + why);
+  };
+  const QSizeF area(size, size);
+  switch (format) {
+    case ImageFormat::Svg: {
+      QSvgGenerator generator;
+      generator.setOutputDevice(&device);
+      generator.setSize(QSize(size, size));
+      generator.setViewBox(QRectF(QPointF(0, 0), area));
+      generator.setTitle(QStringLiteral("Stereonet"));
+      generator.setDescription(text(caption(figure)));
+      QPainter painter;
+      if (!painter.begin(&generator)) fail("the SVG picture could not be begun");
+      paint(painter, figure, area);
+      if (!painter.end()) fail("the SVG picture could not be finished");
+      break;
+    }
+    case ImageFormat::Png: {
+      QImage image(size, size, QImage::Format_RGB32);
+      if (image.isNull()) fail("no image of " + std::to_string(size) + " pixels square could be made");
+      QPainter painter;
+      if (!painter.begin(&image)) fail("the PNG picture could not be begun");
+      paint(painter, figure, area);
+      painter.end();
+      QImageWriter writer(&device, "png");
+      // zlib's level 4 rather than 6: a third less time for files a tenth
+      // larger, on pictures mostly of flat colour.
+      writer.setQuality(50);
+      if (!writer.write(image)) fail("the PNG picture could not be written (" + writer.errorString().toStdString() + ")");
+      break;
+    }
+    case ImageFormat::Pdf: {
+      QPdfWriter writer(&device);
+      writer.setResolution(72);
+      writer.setPageLayout(QPageLayout(QPageSize(area, QPageSize::Point), QPageLayout::Portrait, QMarginsF()));
+      writer.setTitle(text(caption(figure)));
+      writer.setCreator(QStringLiteral("Orvanta stereonet"));
+      QPainter painter;
+      if (!painter.begin(&writer)) fail("the PDF page could not be begun");
+      paint(painter, figure, area);
+      if (!painter.end()) fail("the PDF page could not be finished");
+      break;
+    }
+  }
+}
+
+std::optional<Hit> hitTest(const Figure& figure, QSizeF size, QPointF point, double reach) {
+  const FigureLayout layout = layoutFor(size);
+  const Net& net = figure.net;
+  double best = reach * reach;
+  std::optional<Hit> hit;
+  const auto source = [&](std::size_t index) {
+    std::string name = figure.sources[index].name;
+    const std::size_t slash = name.find_last_of('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+  };
+  const auto faultText = [&](const FigureFault& f, const std::string& what) {
+    std::string t = what + " of record " + std::to_string(f.record) + " (line " + std::to_string(f.line) + " of " +
+                    source(f.source) + (f.auxiliary ? ", the auxiliary plane" : "") + ")\n";
+    if (f.focal)
+      t += "focal solution " + textrec::plainForm(f.focal->dipDirection) + " " + textrec::plainForm(f.focal->dip) +
+           " " + textrec::plainForm(f.focal->rake) + " (dip direction, dip, rake)\n";
+    t += "plane " + textrec::plainForm(f.fault.dip) + "/" + textrec::plainForm(f.fault.dipDirection) +
+         " (dip/dip direction), slip " + textrec::plainForm(f.fault.plunge) + "/" + textrec::plainForm(f.fault.trend) +
+         " (plunge/trend)\n";
+    t += "P " + lineText(f.axes.p) + ", T " + lineText(f.axes.t) + ", B " + lineText(f.axes.b);
+    if (f.axes.offPlane > 0.05) t += "\nslip " + angle(f.axes.offPlane) + " degrees off the plane";
+    return t;
+  };
+  const auto consider = [&](const Point& p, const std::function<std::string()>& describe) {
+    const QPointF q = layout.toPainter(p);
+    const double dx = q.x() - point.x(), dy = q.y() - point.y();
+    const double d2 = dx * dx + dy * dy;
+    if (d2 < best) {
+      best = d2;
+      hit = Hit{q, {}};
+      hit->text = describe();
+    }
+  };
+  for (const FigureFault& f : figure.faults) {
+    if (figure.show.poles) consider(net.project(Axis(f.vectors.normal)), [&] { return faultText(f, "Pole"); });
+    if (figure.show.slip) {
+      const Point at = figure.arrows == Arrows::OnPole ? net.project(Axis(f.vectors.normal))
+                                                       : net.project(f.vectors.slip.axis());
+      consider(at, [&] { return faultText(f, "Slip"); });
+    }
+    if (figure.show.pt && !f.auxiliary) {
+      consider(net.project(f.axes.p), [&] { return faultText(f, "P axis"); });
+      consider(net.project(f.axes.t), [&] { return faultText(f, "T axis"); });
+    }
+  }
+  if (figure.show.lines)
+    for (const FigureLine& l : figure.lines)
+      consider(net.project(l.axis), [&] {
+        return "Line of case " + std::to_string(l.record) + " (line " + std::to_string(l.line) + " of " +
+               source(l.source) + ")\nplunge " + textrec::plainForm(l.plunge) + ", trend " +
+               textrec::plainForm(l.trend);
+      });
+  if (hit || !figure.show.planes) return hit;
+  // No symbol near: the nearest plane, within the same reach.
+  for (const FigureFault& f : figure.faults)
+    for (const Point& p : net.greatCircle(f.vectors.normal)) consider(p, [&] { return faultText(f, "Plane"); });
+  if (hit) hit->at = point;
+  return hit;
+}
+
+}  // namespace orvanta::stereonet

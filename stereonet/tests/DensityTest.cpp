@@ -1,0 +1,170 @@
+// Densities: a uniform set reads flat within its noise everywhere, the rim
+// included; a tight cluster peaks where it lies; contours close, across the
+// rim too.
+#include "stereonet/Density.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+
+namespace orvanta::stereonet {
+namespace {
+
+// Seeded uniform numbers in [0, 1), the same on every library.
+class Uniform {
+ public:
+  double operator()() { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }
+
+ private:
+  std::mt19937_64 engine_{20261213};
+};
+
+// A line uniformly distributed over the sphere.
+Axis uniformLine(Uniform& u) {
+  const double z = 2 * u() - 1;
+  const double phi = 2 * kPi * u();
+  const double h = std::sqrt(1 - z * z);
+  return Axis(Vector3{h * std::cos(phi), h * std::sin(phi), z});
+}
+
+// A line within `spread` degrees of `centre`, roughly evenly.
+Axis near(Uniform& u, const Axis& centre, double spread) {
+  const Vector3 c = centre.vector();
+  const Vector3 a = unit(cross(c, std::fabs(c.down) < 0.9 ? Vector3{0, 0, 1} : Vector3{1, 0, 0}));
+  const Vector3 b = cross(c, a);
+  const double angle = radians(spread) * std::sqrt(u());
+  const double phi = 2 * kPi * u();
+  return Axis(std::cos(angle) * c + std::sin(angle) * (std::cos(phi) * a + std::sin(phi) * b));
+}
+
+struct UniformCase {
+  const char* name;
+  Projection projection;
+  Kernel kernel;
+  int lines;
+};
+
+void PrintTo(const UniformCase& c, std::ostream* os) { *os << c.name; }
+
+class UniformDensity : public testing::TestWithParam<UniformCase> {};
+
+TEST_P(UniformDensity, IsFlatWithinItsNoiseUpToTheRim) {
+  const UniformCase& c = GetParam();
+  Uniform u;
+  DensityCounter counter(Net(c.projection, Hemisphere::Lower));
+  for (int i = 0; i < c.lines; ++i) counter.add(uniformLine(u));
+  const DensityGrid grid = counter.density(c.kernel, 3, DensityUnit::StandardDeviations);
+  // In standard deviations a uniform density reads its uniform value with
+  // a noise of 1 at every node; 5 leaves room for the largest of some ten
+  // thousand correlated nodes of a skewed (Poisson-like) count. A rim that
+  // missed the lines across it would read half the uniform value there.
+  double sum = 0, rimSum = 0;
+  int inside = 0, rim = 0;
+  for (int j = 0; j < grid.nodes; ++j)
+    for (int i = 0; i < grid.nodes; ++i) {
+      const Point p = grid.at(i, j);
+      const double r = std::hypot(p.x, p.y);
+      if (r > 1) continue;
+      const double v = grid.value(i, j);
+      EXPECT_NEAR(v, grid.uniformValue, 5) << "at " << p.x << ", " << p.y;
+      sum += v;
+      ++inside;
+      if (r > 0.97) {
+        rimSum += v;
+        ++rim;
+      }
+    }
+  // Means over many kernels' widths are steadier: within half a standard
+  // deviation, where a rim without the lines across it would be half the
+  // uniform value (1.5 standard deviations and more) off.
+  EXPECT_NEAR(sum / inside, grid.uniformValue, 0.5);
+  EXPECT_NEAR(rimSum / rim, grid.uniformValue, 0.5);
+  // In multiples of a uniform density it reads 1.
+  const DensityGrid multiples = counter.density(c.kernel, 3, DensityUnit::UniformMultiples);
+  EXPECT_DOUBLE_EQ(multiples.uniformValue, 1);
+  const int mid = grid.nodes / 2;
+  EXPECT_DOUBLE_EQ(multiples.value(mid, mid), grid.value(mid, mid) / grid.uniformValue);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UniformDensity,
+    testing::Values(UniformCase{"ExponentialKambEqualArea", Projection::EqualArea, Kernel::ExponentialKamb, 20000},
+                    UniformCase{"KambEqualArea", Projection::EqualArea, Kernel::Kamb, 20000},
+                    UniformCase{"ExponentialKambEqualAngle", Projection::EqualAngle, Kernel::ExponentialKamb, 20000},
+                    // Few lines: the kernel is wide and counts every line.
+                    UniformCase{"FewLines", Projection::EqualArea, Kernel::ExponentialKamb, 300}));
+
+TEST(Density, ATightClusterPeaksWhereItLies) {
+  for (const Projection projection : {Projection::EqualArea, Projection::EqualAngle})
+    for (const Kernel kernel : {Kernel::ExponentialKamb, Kernel::Kamb}) {
+      Uniform u;
+      const Net net(projection, Hemisphere::Lower);
+      DensityCounter counter(net);
+      const Axis centre = Axis::fromPlungeTrend(40, 120);
+      for (int i = 0; i < 2000; ++i) counter.add(near(u, centre, 4));
+      for (int i = 0; i < 2000; ++i) counter.add(uniformLine(u));
+      const DensityGrid grid = counter.density(kernel, 3, DensityUnit::StandardDeviations);
+      const Point at = net.project(centre);
+      EXPECT_LT(std::hypot(grid.maximumAt.x - at.x, grid.maximumAt.y - at.y), 3 * grid.spacing)
+          << kernelText(kernel);
+      EXPECT_GT(grid.maximum, 10 * grid.uniformValue);
+      // Its highest contour is one loop around the cluster.
+      const std::vector<double> levels = contourLevels(grid);
+      ASSERT_FALSE(levels.empty());
+      const std::vector<Contour> lines = contours(grid, {levels.back()});
+      ASSERT_EQ(lines[0].loops.size(), 1u);
+      double cx = 0, cy = 0;
+      for (const Point& p : lines[0].loops[0]) {
+        cx += p.x;
+        cy += p.y;
+      }
+      cx /= static_cast<double>(lines[0].loops[0].size());
+      cy /= static_cast<double>(lines[0].loops[0].size());
+      EXPECT_LT(std::hypot(cx - at.x, cy - at.y), 0.05);
+    }
+}
+
+TEST(Density, AClusterOnTheRimIsContouredPastItAndClosed) {
+  // Horizontal lines about east: half of them show at the east of the net,
+  // half at the west. Each side's contour runs past the primitive and
+  // closes there, rather than breaking at the rim.
+  Uniform u;
+  const Net net;
+  DensityCounter counter(net);
+  for (int i = 0; i < 3000; ++i) counter.add(near(u, Axis::fromPlungeTrend(0, 90), 5));
+  const DensityGrid grid = counter.density(Kernel::ExponentialKamb, 3, DensityUnit::StandardDeviations);
+  // The two sides read alike.
+  const int mid = grid.nodes / 2;
+  const int east = static_cast<int>(std::lround((0.99 + grid.half) / grid.spacing));
+  const int west = static_cast<int>(std::lround((-0.99 + grid.half) / grid.spacing));
+  EXPECT_NEAR(grid.value(east, mid), grid.value(west, mid), 0.1 * grid.value(east, mid));
+  const std::vector<Contour> lines = contours(grid, contourLevels(grid));
+  ASSERT_FALSE(lines.empty());
+  for (const Contour& contour : lines) {
+    ASSERT_EQ(contour.loops.size(), 2u) << contour.level;
+    for (const Polyline& loop : contour.loops) {
+      EXPECT_DOUBLE_EQ(loop.front().x, loop.back().x);
+      EXPECT_DOUBLE_EQ(loop.front().y, loop.back().y);
+      double outer = 0;
+      for (const Point& p : loop) outer = std::max(outer, std::hypot(p.x, p.y));
+      EXPECT_GT(outer, 1) << "the loop at " << contour.level << " stops at the rim";
+    }
+  }
+}
+
+TEST(Density, LevelsAreRoundSteps) {
+  DensityGrid grid;
+  grid.unit = DensityUnit::StandardDeviations;
+  grid.maximum = 9;
+  EXPECT_EQ(contourLevels(grid), (std::vector<double>{2, 4, 6, 8}));
+  grid.maximum = 130;
+  EXPECT_EQ(contourLevels(grid), (std::vector<double>{20, 40, 60, 80, 100, 120}));
+  grid.unit = DensityUnit::UniformMultiples;
+  grid.maximum = 3.5;
+  EXPECT_EQ(contourLevels(grid), (std::vector<double>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace orvanta::stereonet

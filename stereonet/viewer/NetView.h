@@ -1,0 +1,32 @@
+// The client area of the viewer: the figure drawn by the renderer, and the
+// record under the pointer shown in a tooltip.
+#pragma once
+
+#include <QWidget>
+#include <optional>
+
+#include "stereonet/Figure.h"
+#include "stereonet/Renderer.h"
+
+namespace orvanta::stereonet {
+
+class NetView : public QWidget {
+ public:
+  explicit NetView(QWidget* parent = nullptr);
+
+  void setFigure(Figure figure);
+  const Figure& figure() const { return figure_; }
+  // What lies under a point of the view, as the tooltip shows it.
+  std::optional<Hit> hitAt(QPoint point) const;
+
+  QSize sizeHint() const override { return {700, 700}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  Figure figure_;
+};
+
+}  // namespace orvanta::stereonet

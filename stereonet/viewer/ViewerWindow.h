@@ -1,0 +1,121 @@
+// The stereonet viewer's main window: the files open, the side panel of
+// what to show and how, the net, and export through the same renderer.
+//
+// How a choice reaches the picture: a handler (named after its control and
+// event) runs inside the event guard, rebuilds the Figure from the open
+// files with the panel's options (stereonet core, no Qt) and hands it to
+// the NetView, which paints it with the renderer. A file that fails to read
+// is reported with the platform's message and leaves the files open before
+// it, and their figure, as they were.
+#pragma once
+
+#include <QMainWindow>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "NetView.h"
+#include "platform/EventGuard.h"
+#include "platform/Platform.h"
+#include "stereonet/Figure.h"
+#include "stereonet/Renderer.h"
+#include "suitefiles/SuiteFiles.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QSpinBox;
+
+namespace orvanta::stereonet {
+
+struct OpenFile {
+  std::string path;
+  std::optional<suitefiles::FileKind> kind;  // nothing: told from the file
+};
+
+class ViewerWindow : public QMainWindow {
+ public:
+  explicit ViewerWindow(platform::Platform& platform, QWidget* parent = nullptr);
+
+  // Opens files as the File menu, the command line and a drop do, each
+  // with `kind` or the kind told from it; inside the event guard.
+  void openFiles(const std::vector<std::string>& paths, std::optional<suitefiles::FileKind> kind = std::nullopt);
+  // Writes the figure to `path` in the format of its extension, through a
+  // file that takes the name only when complete; inside the event guard.
+  void exportTo(const std::string& path);
+
+  const std::vector<OpenFile>& files() const { return files_; }
+  const Figure& figure() const { return netView_->figure(); }
+  NetView& netView() { return *netView_; }
+  QStringList recentFiles() const;
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void createActions();
+  void createMenus();
+  void createNetView();
+  void createSidePanel();
+  void connectEvents();
+  void readSettings();
+
+  void open_triggered();
+  void exportFigure_triggered();
+  void closeAll_triggered();
+  void recentFile_triggered(QAction* action);
+  void option_changed();
+  void show_toggled();
+
+  // The commands behind openFiles and exportTo, run inside a handler's
+  // guard.
+  void openNow(const std::vector<std::string>& paths, std::optional<suitefiles::FileKind> kind);
+  void exportNow(const std::string& path);
+
+  // Builds the figure of `files` with the panel's options; throws as the
+  // readers do.
+  Figure build(const std::vector<OpenFile>& files);
+  void rebuild();
+  FigureOptions options() const;
+  void showInPanel(const Show& show);
+  void rememberRecent(const std::vector<std::string>& paths);
+  void updateRecentMenu();
+  void updateFileList();
+
+  platform::Platform& platform_;
+  platform::EventGuard guard_;
+  std::vector<OpenFile> files_;
+  std::vector<std::string> warnings_;
+  bool showChosen_ = false;  // the user ticked a layer: no automatic densities
+
+  QAction* open_ = nullptr;
+  QAction* exportFigure_ = nullptr;
+  QAction* closeAll_ = nullptr;
+  QAction* quit_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
+  NetView* netView_ = nullptr;
+  QListWidget* fileList_ = nullptr;
+  QComboBox* kind_ = nullptr;
+  QComboBox* projection_ = nullptr;
+  QComboBox* hemisphere_ = nullptr;
+  QComboBox* arrows_ = nullptr;
+  QComboBox* kernel_ = nullptr;
+  QComboBox* unit_ = nullptr;
+  QCheckBox* grid_ = nullptr;
+  QCheckBox* showPlanes_ = nullptr;
+  QCheckBox* showPoles_ = nullptr;
+  QCheckBox* showSlip_ = nullptr;
+  QCheckBox* showPt_ = nullptr;
+  QCheckBox* showDensity_ = nullptr;
+  QCheckBox* showLines_ = nullptr;
+  QSpinBox* exportSize_ = nullptr;
+  QPlainTextEdit* warningsView_ = nullptr;
+};
+
+}  // namespace orvanta::stereonet
