@@ -246,20 +246,24 @@ ImportTally readTable(std::istream& in, std::string_view name, const FocalOption
 // the second nodal plane. The angles are defined as in Aki and Richards."
 // Quirks tolerated: lines shorter than 80 characters (trailing blanks cut),
 // CR LF line ends, blank lines between records, planes that run over
-// column 80.
+// column 80, a date that begins in column 5 instead of 6.
 
 constexpr std::size_t kNdkPlanesColumn = 57;  // column 58, from 0
 
+// [6-15] "yyyy/mm/dd"; files whose catalogue code has three letters and
+// one blank put it one column earlier, which is tolerated.
 bool looksLikeDate(std::string_view line) {
-  // [6-15] "yyyy/mm/dd".
-  if (line.size() < 15) return false;
-  const std::string_view date = line.substr(5, 10);
-  for (std::size_t i = 0; i < date.size(); ++i) {
-    const bool slash = i == 4 || i == 7;
-    if (slash != (date[i] == '/')) return false;
-    if (!slash && (date[i] < '0' || date[i] > '9')) return false;
+  for (const std::size_t at : {std::size_t{5}, std::size_t{4}}) {
+    if (line.size() < at + 10) continue;
+    const std::string_view date = line.substr(at, 10);
+    bool ok = true;
+    for (std::size_t i = 0; i < date.size(); ++i) {
+      const bool slash = i == 4 || i == 7;
+      if (slash != (date[i] == '/') || (!slash && (date[i] < '0' || date[i] > '9'))) ok = false;
+    }
+    if (ok) return true;
   }
-  return true;
+  return false;
 }
 
 std::optional<std::string> ndkLineProblem(int which, std::string_view line) {
@@ -387,7 +391,7 @@ std::string focalFormatsHelp() {
   std::string text;
   for (const FocalFormatRow& row : kFormats) {
     text += "\n" + std::string(row.name) + ": " + std::string(row.summary) + "\n";
-    if (!row.columns.empty() && row.format != FocalFormat::Ndk) {
+    if (!row.columns.empty()) {
       text += "  " + synopsisOf(row) + "\n";
       int number = 0;
       for (const Column& column : row.columns) {
