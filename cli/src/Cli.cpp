@@ -1,151 +1,65 @@
 #include "cli/Cli.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
-#include "cli/RecordFiles.h"
-#include "convert/Conversions.h"
-#include "direct/Angles.h"
-#include "direct/NumberText.h"
-#include "textrec/Number.h"
+#include "Subcommand.h"
 #include "textrec/RuntimeError.h"
-#include "textrec/SlotTable.h"
 
 namespace orvanta::cli {
+
+bool Call::has(std::string_view option) const {
+  return std::any_of(options.begin(), options.end(),
+                     [&](const auto& given) { return given.first == option; });
+}
+
+std::optional<std::string> Call::value(std::string_view option) const {
+  const auto found = std::find_if(options.rbegin(), options.rend(),
+                                  [&](const auto& given) { return given.first == option; });
+  if (found == options.rend()) return std::nullopt;
+  return found->second;
+}
+
 namespace {
 
 constexpr std::string_view kProgram = "orvanta-cli";
 constexpr std::string_view kVersion = ORVANTA_VERSION;
 
-using Arguments = std::span<const std::string>;
-
-struct Subcommand;
-
-// One run of a subcommand: its arguments, its options and the streams it
-// writes to. A conversion keeps its progress here, so that a failure can
-// name the record it stopped at.
-struct Call {
-  const Subcommand& self;
-  Arguments arguments;
-  bool verbose = false;
-  std::ostream& out;
-  std::ostream& err;
-  bool converting = false;  // both files are open and the conversion runs
-  convert::RunProgress progress;
-};
-
-// One subcommand: its name (and an alternative spelling), the names of its
-// arguments, the options it takes besides --help, its help text, and the
-// function that runs it, writing to the call's streams or throwing
-// RuntimeError.
-struct Subcommand {
-  std::string_view name;
-  std::string_view alias;
-  std::vector<std::string_view> argumentNames;
-  std::vector<std::string_view> options;
-  std::string_view help;
-  void (*run)(Call& call);
-};
-
-constexpr std::string_view kVerbose = "--verbose";
-
-// The argument at `index` read as a number; a failure names it.
-double numberArgument(const Call& call, std::size_t index) {
-  return direct::numberFromText(call.arguments[index],
-                                "argument " + std::string(call.self.argumentNames[index]));
-}
-
-// Numbers in their plain form, separated by one blank, then a line end.
-std::string numberLine(std::initializer_list<double> numbers) {
-  std::string line;
-  for (const double number : numbers) {
-    if (!line.empty()) line += ' ';
-    line += textrec::plainForm(number);
-  }
-  return line + '\n';
-}
-
-void lineFromAngles(Call& call) {
-  const double vertical = numberArgument(call, 0);
-  const double north = numberArgument(call, 1);
-  const double east = numberArgument(call, 2);
-  const direct::PlungeTrend line = direct::plungeTrendFromAngles(vertical, north, east);
-  const double sum = direct::sumOfSquares(vertical, north, east);
-  call.out << numberLine({line.plunge, line.trend, sum});
-}
-
-void anglesFromLine(Call& call) {
-  const double plunge = numberArgument(call, 0);
-  const double trend = numberArgument(call, 1);
-  const direct::DirectionAngles angles = direct::anglesFromPlungeTrend(plunge, trend);
-  call.out << numberLine({angles.vertical, angles.north, angles.east});
-}
-
-using Conversion = void (*)(textrec::SlotTable&, textrec::WindowTarget&, const convert::RunFiles&,
-                            convert::RunProgress&);
-
-// Runs a conversion from the file IN to the file OUT through the slots the
-// converter uses; the slots are closed, with what was written, however the
-// run ends.
-void convertFile(Call& call, Conversion conversion) {
-  const std::string& input = call.arguments[0];
-  const std::string& output = call.arguments[1];
-  textrec::SlotTable slots;
-  openRecordInput(slots, convert::kInputSlot, input);
-  openRecordOutput(slots, convert::kOutputSlot, output);
-  StreamWindow window(call.err, call.verbose);
-  call.converting = true;
-  conversion(slots, window, {input, output}, call.progress);
-}
-
-void usgsToSlip(Call& call) { convertFile(call, &convert::usgsToFaultSlip); }
-void slipToFocal(Call& call) { convertFile(call, &convert::faultSlipToPseudoFocal); }
-
 void helpText(Call& call);
 
 const std::vector<Subcommand>& subcommands() {
-  static const std::vector<Subcommand> table = {
-      {"line-from-angles", "", {"V", "N", "E"}, {},
-       "Plunge and trend of a line from its direction angles: V with the\n"
-       "vertical-down axis, N with the horizontal-north axis, E with the\n"
-       "horizontal-east axis. Prints the plunge, the trend and the sum of the\n"
-       "squared direction cosines, which is 1 for a real direction.\n",
-       &lineFromAngles},
-      {"angles-from-line", "", {"P", "T"}, {},
-       "Direction angles V, N, E of a line from its plunge P (positive\n"
-       "downward) and trend T (clockwise from north). Prints V, N and E.\n",
-       &anglesFromLine},
-      {"usgs-to-slip", "", {"IN", "OUT"}, {kVerbose},
-       "Converts a file of USGS focal solutions (the count, then dip direction,\n"
-       "dip and rake per solution) into fault-slip records for PELTAR (the\n"
-       "count, then dip, dip direction, slip-axis plunge and trend in whole\n"
-       "degrees), byte for byte as the converter's \"Convert USGS\" run does.\n"
-       "--verbose prints the record numbers and \"Done!\" on standard error.\n",
-       &usgsToSlip},
-      {"slip-to-focal", "", {"IN", "OUT"}, {kVerbose},
-       "Converts a file of fault-slip records into pseudo focal-plane\n"
-       "solutions for PELTAR: twice the count, then each record as read\n"
-       "followed by its auxiliary plane, byte for byte as the converter's\n"
-       "\"Fault to Focal convertion\" run does. --verbose prints the\n"
-       "converter's closing line on standard error.\n",
-       &slipToFocal},
-      {"help", "--help", {}, {}, "Prints this text; -h does too.\n", &helpText},
-  };
+  static const std::vector<Subcommand> table = [] {
+    std::vector<Subcommand> rows;
+    for (auto group : {&angleSubcommands, &conversionSubcommands}) {
+      for (Subcommand& row : group()) rows.push_back(std::move(row));
+    }
+    rows.push_back({"help", "--help", {"SUBCOMMAND"}, true, {},
+                    "Prints this text; -h does too. With a SUBCOMMAND, that subcommand's help.\n",
+                    &helpText});
+    return rows;
+  }();
   return table;
 }
 
 std::string synopsis(const Subcommand& command) {
   std::string text(command.name);
-  for (const std::string_view option : command.options) {
+  for (const Option& option : command.options) {
     text += " [";
-    text += option;
+    text += option.name;
+    if (!option.valueName.empty()) {
+      text += ' ';
+      text += option.valueName;
+    }
     text += ']';
   }
-  for (const std::string_view argument : command.argumentNames) {
-    text += ' ';
-    text += argument;
+  if (command.argumentsOptional && !command.argumentNames.empty()) text += " [";
+  for (std::size_t i = 0; i < command.argumentNames.size(); ++i) {
+    if (i > 0 || !command.argumentsOptional) text += ' ';
+    text += command.argumentNames[i];
   }
+  if (command.argumentsOptional && !command.argumentNames.empty()) text += ']';
   return text;
 }
 
@@ -158,7 +72,8 @@ std::string usageText() {
   return text;
 }
 
-// The help of one subcommand: its synopsis and its text, indented.
+// The help of one subcommand: its synopsis, its text and its options,
+// indented.
 std::string subcommandHelp(const Subcommand& command) {
   std::string text = "  " + synopsis(command);
   if (!command.alias.empty()) text += ", " + std::string(command.alias);
@@ -169,10 +84,44 @@ std::string subcommandHelp(const Subcommand& command) {
     text += "      " + std::string(help.substr(0, end)) + '\n';
     help.remove_prefix(end == std::string_view::npos ? help.size() : end + 1);
   }
+  for (const Option& option : command.options) {
+    std::string name(option.name);
+    if (!option.valueName.empty()) name += ' ' + std::string(option.valueName);
+    text += "      " + name + std::string(name.size() < 20 ? 20 - name.size() : 1, ' ') +
+            std::string(option.help) + '\n';
+  }
   return text;
 }
 
+// What "SUBCOMMAND --help" and "help SUBCOMMAND" print.
+std::string subcommandUsage(const Subcommand& command) {
+  return "Usage: " + std::string(kProgram) + ' ' + synopsis(command) + '\n' +
+         subcommandHelp(command);
+}
+
+const Subcommand* findSubcommand(std::string_view name) {
+  const auto& table = subcommands();
+  const auto found = std::find_if(table.begin(), table.end(), [&](const Subcommand& c) {
+    return c.name == name || (!c.alias.empty() && c.alias == name);
+  });
+  return found == table.end() ? nullptr : &*found;
+}
+
+// Wrong usage: the problem, then the usage text, exit status 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 void helpText(Call& call) {
+  if (!call.arguments.empty()) {
+    const Subcommand* command = findSubcommand(call.arguments.front());
+    if (command == nullptr) {
+      throw UsageError("unknown subcommand " + quotedText(call.arguments.front()));
+    }
+    call.out << subcommandUsage(*command);
+    return;
+  }
   std::string text = usageText();
   text +=
       "\nThe suite's computations for scripts and batches.\n"
@@ -193,8 +142,6 @@ void helpText(Call& call) {
       "\nOptions:\n"
       "  -h, --help     this text; after a subcommand, that subcommand's help\n"
       "  --version      the version of the suite\n"
-      "  --verbose      conversions: what the converter's window would show,\n"
-      "                 on standard error\n"
       "  --             ends the options: an argument after it that begins with\n"
       "                 \"-\" is a file name\n"
       "\nExit status: 0 on success; 1 on a run-time error (a text that is not a\n"
@@ -206,13 +153,6 @@ void helpText(Call& call) {
   call.out << text;
 }
 
-const Subcommand* findSubcommand(std::string_view name) {
-  const auto& table = subcommands();
-  const auto found = std::find_if(table.begin(), table.end(), [&](const Subcommand& c) {
-    return c.name == name || (!c.alias.empty() && c.alias == name);
-  });
-  return found == table.end() ? nullptr : &*found;
-}
 
 int usageError(std::ostream& err, const std::string& problem) {
   err << kProgram << ": " << problem << '\n'
@@ -220,12 +160,53 @@ int usageError(std::ostream& err, const std::string& problem) {
   return 2;
 }
 
-// Where a conversion stopped, for its failure message.
-std::string stoppedAt(const Call& call) {
-  if (!call.converting) return {};
-  if (call.progress.record == 0) return "the count: ";
-  return "record " + std::to_string(call.progress.record) + ": ";
+// The options and arguments after the subcommand's name. Options may stand
+// anywhere, before the arguments as well as after them; "--" ends them. A
+// negative number such as "-30" and "-" alone are arguments, not options.
+// Throws UsageError.
+void parseArguments(Call& call, std::span<const std::string> args) {
+  const Subcommand& command = call.self;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || !arg.starts_with("--")) {
+      call.arguments.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = std::string_view(arg).substr(0, equals);
+    const auto option = std::find_if(command.options.begin(), command.options.end(),
+                                     [&](const Option& o) { return o.name == name; });
+    if (option == command.options.end()) {
+      throw UsageError(std::string(command.name) + " has no option " + quotedText(name));
+    }
+    if (option->valueName.empty()) {
+      if (equals != std::string::npos) {
+        throw UsageError(std::string(command.name) + ": " + std::string(name) + " takes no value");
+      }
+      call.options.emplace_back(option->name, std::string());
+    } else if (equals != std::string::npos) {
+      call.options.emplace_back(option->name, arg.substr(equals + 1));
+    } else if (i + 1 < args.size()) {
+      call.options.emplace_back(option->name, args[++i]);
+    } else {
+      throw UsageError(std::string(command.name) + ": " + std::string(name) + " needs a value (" +
+                       std::string(option->valueName) + ")");
+    }
+  }
+  const std::size_t expected = command.argumentNames.size();
+  const std::size_t given = call.arguments.size();
+  if (given != expected && !(command.argumentsOptional && given == 0)) {
+    throw UsageError(std::string(command.name) + " takes " + std::to_string(expected) +
+                     " arguments, not " + std::to_string(given));
+  }
 }
+
+bool isHelp(const std::string& arg) { return arg == "-h" || arg == "--help"; }
 
 }  // namespace
 
@@ -237,41 +218,27 @@ int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
   }
   const std::string& name = args.front() == "-h" ? std::string("help") : args.front();
   const Subcommand* command = findSubcommand(name);
-  if (command == nullptr) return usageError(err, "unknown subcommand '" + args.front() + "'");
-
-  // Options may stand anywhere after the subcommand; "--" ends them. A
-  // negative number such as "-30" is an argument, not an option.
-  std::vector<std::string> arguments;
-  bool verbose = false;
-  bool optionsEnded = false;
-  for (const std::string& arg : args.subspan(1)) {
-    if (!optionsEnded && (arg == "-h" || arg == "--help")) {
-      out << "Usage: " << kProgram << ' ' << synopsis(*command) << '\n' << subcommandHelp(*command);
-      return out.flush() ? 0 : 1;
-    }
-    if (!optionsEnded && arg == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && arg.starts_with("--")) {
-      const auto& options = command->options;
-      if (std::find(options.begin(), options.end(), arg) == options.end())
-        return usageError(err, std::string(command->name) + " has no option '" + arg + "'");
-      verbose = verbose || arg == kVerbose;
-    } else {
-      arguments.push_back(arg);
-    }
+  if (command == nullptr) {
+    return usageError(err, "unknown subcommand " + quotedText(args.front()));
   }
-  if (arguments.size() != command->argumentNames.size()) {
-    return usageError(err, std::string(command->name) + " takes " +
-                               std::to_string(command->argumentNames.size()) + " arguments, not " +
-                               std::to_string(arguments.size()));
+  const std::span<const std::string> rest = args.subspan(1);
+  const auto helpAt = std::find_if(rest.begin(), rest.end(), isHelp);
+  const auto endAt = std::find(rest.begin(), rest.end(), std::string("--"));
+  if (helpAt < endAt) {
+    out << subcommandUsage(*command);
+    return out.flush() ? 0 : 1;
   }
 
-  Call call{*command, arguments, verbose, out, err, false, {}};
+  Call call{*command, {}, {}, out, err, nullptr};
   try {
+    parseArguments(call, rest);
     command->run(call);
+  } catch (const UsageError& error) {
+    return usageError(err, error.what());
   } catch (const RuntimeError& error) {
     out.flush();
-    err << kProgram << ": " << stoppedAt(call) << error.what() << '\n';
+    err << kProgram << ": " << (call.stoppedAt ? call.stoppedAt() : std::string()) << error.what()
+        << '\n';
     return 1;
   }
   out.flush();

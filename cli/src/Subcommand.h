@@ -1,0 +1,67 @@
+// The subcommands of orvanta-cli as values: a name, its arguments, its
+// options, its help text and the function that runs it. Each group of
+// subcommands lives in a file of its own and hands its rows to the table in
+// Cli.cpp, which parses the command line, prints the help generated from the
+// rows and turns a RuntimeError into the exit status.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace orvanta::cli {
+
+// An option besides --help: a flag ("--verbose") or an option with a value
+// ("--format FORMAT", also written "--format=FORMAT"). `help` is its line in
+// the subcommand's help.
+struct Option {
+  std::string_view name;
+  std::string_view valueName;  // empty for a flag
+  std::string_view help;
+};
+
+struct Subcommand;
+
+// One run of a subcommand: its arguments, the options given (in the order
+// given; a flag's value is empty) and the streams it writes to.
+struct Call {
+  const Subcommand& self;
+  std::vector<std::string> arguments;
+  std::vector<std::pair<std::string_view, std::string>> options;
+  std::ostream& out;
+  std::ostream& err;
+  // Where a long run stands, for its failure message ("record 3: "); set by
+  // the subcommand before the run, asked only after a failure.
+  std::function<std::string()> stoppedAt;
+
+  bool has(std::string_view option) const;
+  // The value of an option given once or more (the last one counts), or
+  // nothing when it was not given.
+  std::optional<std::string> value(std::string_view option) const;
+};
+
+// One subcommand: its name (and an alternative spelling), the names of its
+// arguments, the options it takes besides --help, its help text, and the
+// function that runs it, writing to the call's streams or throwing
+// RuntimeError.
+struct Subcommand {
+  std::string_view name;
+  std::string_view alias;
+  std::vector<std::string_view> argumentNames;
+  // True when the subcommand also runs with none of its arguments (the
+  // angle subcommands then read their cases from standard input).
+  bool argumentsOptional = false;
+  std::vector<Option> options;
+  std::string help;
+  void (*run)(Call& call) = nullptr;
+};
+
+// The groups of subcommands, each in its own file.
+std::vector<Subcommand> angleSubcommands();
+std::vector<Subcommand> conversionSubcommands();
+
+}  // namespace orvanta::cli
