@@ -32,7 +32,7 @@ void helpText(Call& call);
 const std::vector<Subcommand>& subcommands() {
   static const std::vector<Subcommand> table = [] {
     std::vector<Subcommand> rows;
-    for (auto group : {&angleSubcommands, &conversionSubcommands}) {
+    for (auto group : {&angleSubcommands, &conversionSubcommands, &importSubcommands}) {
       for (Subcommand& row : group()) rows.push_back(std::move(row));
     }
     rows.push_back({"help", "--help", {"SUBCOMMAND"}, true, {},

@@ -63,5 +63,6 @@ struct Subcommand {
 // The groups of subcommands, each in its own file.
 std::vector<Subcommand> angleSubcommands();
 std::vector<Subcommand> conversionSubcommands();
+std::vector<Subcommand> importSubcommands();
 
 }  // namespace orvanta::cli
