@@ -82,11 +82,11 @@ ImportTally readFieldFaults(std::istream& in, std::string_view name, const Fault
     if (detail::isCommentOrBlank(line)) continue;
     detail::splitFields(line, fields);
     std::optional<RuntimeError> error;
-    const std::string expected = expectedText(senseColumn);
+    const auto expected = [senseColumn] { return expectedText(senseColumn); };
     if (fields.count != columns || fields.more) {
       const std::string found = fields.more ? std::string("more") : std::to_string(fields.count);
       error = detail::lineError(ErrorKind::InvalidProcedureCall, name, lines.number(),
-                                expected + " (" + std::to_string(columns) + " columns), found " + found, line);
+                                expected() + " (" + std::to_string(columns) + " columns), found " + found, line);
     } else {
       Read<Sense> sense{options.sense.value_or(Sense::Normal), FieldProblem::None};
       FieldLine result;
@@ -105,7 +105,7 @@ ImportTally readFieldFaults(std::istream& in, std::string_view name, const Fault
       error = detail::lineError(detail::kindOf(result.problem), name, lines.number(),
                                 "column " + std::to_string(c) + " (" + std::string(kFieldColumns[c - 1].name) + ") " +
                                     quotedText(fields.field[c - 1]) + ' ' + std::string(problemText(result.problem)) +
-                                    "; " + expected,
+                                    "; " + expected(),
                                 line);
     }
     if (!options.skipBad) throw std::move(*error);

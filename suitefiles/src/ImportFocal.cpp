@@ -119,6 +119,12 @@ FormFailure readForm(const FocalFormatRow& row, bool withOptional, const LineFie
   for (const Column& column : row.columns) {
     if (column.optional && !withOptional) continue;
     if (j >= fields.count) return {j + 1, &column, FieldProblem::None};
+    if (column.role == ColumnRole::Other) {
+      // Checked, not used: the grammar alone, which costs less than a value.
+      if (!isNumber(fields.field[j])) return {j + 1, &column, FieldProblem::NotANumber};
+      ++j;
+      continue;
+    }
     const Read<double> number = readNumber(fields.field[j]);
     ++j;
     if (!number.ok()) return {j, &column, number.problem};
@@ -171,7 +177,8 @@ struct LineResult {
 
 LineResult readTableLine(const FocalFormatRow& row, int plane, const LineFields& fields, std::string_view name,
                          std::uint64_t number, std::string_view line) {
-  const std::string expected = "expected " + synopsisOf(row);
+  // Built only for a message: a line that reads costs no allocation.
+  const auto expected = [&row] { return "expected " + synopsisOf(row); };
   const std::size_t full = columnCount(row, true);
   const std::size_t shortForm = columnCount(row, false);
   PlaneValues values;
@@ -183,12 +190,12 @@ LineResult readTableLine(const FocalFormatRow& row, int plane, const LineFields&
                                      : std::to_string(full) + " columns";
       const std::string found = fields.more ? "more" : std::to_string(fields.count);
       return {{}, lineError(ErrorKind::InvalidProcedureCall, name, number,
-                            expected + " (" + counts + "), found " + found, line)};
+                            expected() + " (" + counts + "), found " + found, line)};
     }
     const FormFailure failure = readForm(row, fields.count == full, fields, values);
     if (failure.column != 0)
       return {{}, lineError(detail::kindOf(failure.problem), name, number,
-                            failureText(failure, fields) + "; " + expected, line)};
+                            failureText(failure, fields) + "; " + expected(), line)};
     return {recordOf(row, values, plane), std::nullopt};
   }
   // A title may follow: the longer form first.
@@ -198,7 +205,7 @@ LineResult readTableLine(const FocalFormatRow& row, int plane, const LineFields&
   if (failure.column != 0) {
     const ErrorKind kind = failure.problem == FieldProblem::None ? ErrorKind::InvalidProcedureCall
                                                                   : detail::kindOf(failure.problem);
-    return {{}, lineError(kind, name, number, failureText(failure, fields) + "; " + expected, line)};
+    return {{}, lineError(kind, name, number, failureText(failure, fields) + "; " + expected(), line)};
   }
   return {recordOf(row, values, plane), std::nullopt};
 }
@@ -390,9 +397,11 @@ std::string synopsisOf(const FocalFormatRow& row) {
 std::string focalFormatsHelp() {
   std::string text;
   for (const FocalFormatRow& row : kFormats) {
-    text += "\n" + std::string(row.name) + ": " + std::string(row.summary) + "\n";
+    // Appended piece by piece: GCC 12's -Wrestrict misreads "\n" + string
+    // in optimised builds.
+    text.append("\n").append(row.name).append(": ").append(row.summary).append("\n");
     if (!row.columns.empty()) {
-      text += "  " + synopsisOf(row) + "\n";
+      text.append("  ").append(synopsisOf(row)).append("\n");
       int number = 0;
       for (const Column& column : row.columns) {
         std::string label = "  " + std::to_string(++number) + " " + std::string(column.name);

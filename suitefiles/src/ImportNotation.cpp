@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <system_error>
 
@@ -73,6 +74,38 @@ std::string_view problemText(FieldProblem problem) {
 }
 
 Read<double> readNumber(std::string_view text) {
+  // Short decimals without an exponent, most fields of a catalogue: their
+  // digits (at most 15) as a whole number and a power of ten up to 10^15 are
+  // both exact doubles, so one division rounds correctly and gives the
+  // double std::from_chars gives.
+  {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    const bool negative = n > 0 && text[0] == '-';
+    if (n > 0 && (text[0] == '-' || text[0] == '+')) ++i;
+    std::uint64_t whole = 0;
+    int digits = 0;
+    int fraction = -1;  // digits after the point; -1 without a point
+    for (; i < n && digits < 15; ++i) {
+      const char c = text[i];
+      if (isDigit(c)) {
+        whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+        ++digits;
+        if (fraction >= 0) ++fraction;
+      } else if (c == '.' && fraction < 0) {
+        fraction = 0;
+      } else {
+        break;
+      }
+    }
+    if (i == n && digits > 0) {
+      static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                           1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+      double value = static_cast<double>(whole);
+      if (fraction > 0) value /= kPowers[fraction];
+      return {negative ? -value : value, FieldProblem::None};
+    }
+  }
   std::string_view digits = text;
   // from_chars takes no plus sign; the field grammar does.
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
@@ -102,6 +135,31 @@ Read<double> readNumber(std::string_view text) {
   }
   if (ec != std::errc()) return {0, FieldProblem::NotANumber};
   return {value, FieldProblem::None};
+}
+
+bool isNumber(std::string_view text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t digits = 0;
+  bool point = false;
+  for (; i < n; ++i) {
+    if (isDigit(text[i])) {
+      ++digits;
+    } else if (text[i] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return false;
+  if (i == n) return true;
+  if (upper(text[i]) != 'E') return false;
+  ++i;
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  const std::size_t exponentStart = i;
+  while (i < n && isDigit(text[i])) ++i;
+  return i == n && i > exponentStart;
 }
 
 double azimuthIn360(double azimuth) {

@@ -1,6 +1,7 @@
 #include "ImportText.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "suitefiles/ImportFocal.h"
@@ -10,7 +11,14 @@ namespace {
 
 constexpr std::size_t kBlock = 256 * 1024;
 
-bool isSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
+// The field separators, as a table: the field splitter's inner loop.
+constexpr std::array<bool, 256> kSeparators = [] {
+  std::array<bool, 256> table{};
+  table[static_cast<unsigned char>(' ')] = table[static_cast<unsigned char>('\t')] =
+      table[static_cast<unsigned char>(',')] = true;
+  return table;
+}();
+bool isSeparator(char c) { return kSeparators[static_cast<unsigned char>(c)]; }
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
@@ -43,7 +51,12 @@ bool LineReader::next(std::string_view& line) {
   std::size_t searched = begin_;
   for (;;) {
     const char* data = buffer_.data();
-    const char* found = std::find_if(data + searched, data + end_, [](char c) { return c == '\n' || c == '\r'; });
+    // The first LF, then the first CR before it (memchr scans many bytes at
+    // a time): CR LF and a lone CR both end the line at the CR.
+    const char* lf = static_cast<const char*>(std::memchr(data + searched, '\n', end_ - searched));
+    const char* stop = lf != nullptr ? lf : data + end_;
+    const char* cr = static_cast<const char*>(std::memchr(data + searched, '\r', static_cast<std::size_t>(stop - (data + searched))));
+    const char* found = cr != nullptr ? cr : stop;
     const auto at = static_cast<std::size_t>(found - data);
     if (at < end_) {
       // A CR at the end of the bytes read may be the first half of CR LF.

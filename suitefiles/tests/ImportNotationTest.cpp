@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "convert/FaultSlip.h"
 #include "suitefiles/ImportNotation.h"
+#include "textrec/Number.h"
 
 namespace orvanta::suitefiles {
 namespace {
@@ -29,6 +31,9 @@ TEST(ImportNotation, ReadsNumbersOfTheFieldGrammar) {
       {"plus sign", "+12", 12, P::None},
       {"no digit before the point", "-.5", -0.5, P::None},
       {"no digit after the point", "5.", 5, P::None},
+      {"short decimal", "-123.456", -123.456, P::None},
+      {"more digits than a short decimal", "0.1234567890123456789", 0.1234567890123456789, P::None},
+      {"a long whole number", "123456789012345678", 123456789012345678.0, P::None},
       {"too small reads as zero", "1e-999", 0, P::None},
       {"too large", "1e999", 0, P::TooLarge},
       {"exponent without digits", "1e", 0, P::NotANumber},
@@ -45,6 +50,31 @@ TEST(ImportNotation, ReadsNumbersOfTheFieldGrammar) {
       EXPECT_EQ(n.value, c.value);
     }
   }
+}
+
+// Every number reads to the double the suite's field reader gives it, over
+// decimals of every length and with exponents.
+TEST(ImportNotation, NumbersReadAsTheFieldReaderReadsThem) {
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> length(1, 20), digit(0, 9), choice(0, 5);
+  int compared = 0;
+  for (int n = 0; n < 20000; ++n) {
+    std::string text = choice(random) == 0 ? "-" : "";
+    const int digits = length(random);
+    const int point = choice(random) == 0 ? -1 : std::uniform_int_distribution<int>(0, digits)(random);
+    for (int i = 0; i < digits; ++i) {
+      if (i == point) text += '.';
+      text += static_cast<char>('0' + digit(random));
+    }
+    if (choice(random) == 0) text += "e" + std::to_string(std::uniform_int_distribution<int>(-30, 30)(random));
+    const std::optional<double> expected = textrec::parseDecimal(text);
+    const Read<double> got = readNumber(text);
+    ASSERT_TRUE(expected.has_value()) << text;
+    ASSERT_TRUE(got.ok()) << text;
+    EXPECT_EQ(got.value, *expected) << text;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 20000);
 }
 
 struct StrikeCase {

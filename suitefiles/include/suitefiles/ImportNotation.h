@@ -53,6 +53,11 @@ struct Read {
 // for a double reads as 0; one too large is TooLarge.
 Read<double> readNumber(std::string_view text);
 
+// True when `text` is a number of that grammar, without computing its value
+// (so a magnitude beyond a double is still a number here): for the columns
+// whose values are checked but not used.
+bool isNumber(std::string_view text);
+
 // An azimuth brought into [0, 360): 360 -> 0, -90 -> 270, 725 -> 5. The
 // result is never -0. Input finite.
 double azimuthIn360(double azimuth);
