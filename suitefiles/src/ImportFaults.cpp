@@ -85,8 +85,11 @@ ImportTally readFieldFaults(std::istream& in, std::string_view name, const Fault
     const auto expected = [senseColumn] { return expectedText(senseColumn); };
     if (fields.count != columns || fields.more) {
       const std::string found = fields.more ? std::string("more") : std::to_string(fields.count);
+      const bool senseGiven = !senseColumn && fields.count == 4 && !fields.more;
       error = detail::lineError(ErrorKind::InvalidProcedureCall, name, lines.number(),
-                                expected() + " (" + std::to_string(columns) + " columns), found " + found, line);
+                                expected() + " (" + std::to_string(columns) + " columns), found " + found +
+                                    (senseGiven ? " (a sense column is read with --sense column)" : ""),
+                                line);
     } else {
       Read<Sense> sense{options.sense.value_or(Sense::Normal), FieldProblem::None};
       FieldLine result;

@@ -231,9 +231,11 @@ ImportTally readTable(std::istream& in, std::string_view name, const FocalOption
   detail::LineReader lines(in);
   LineFields fields;
   ImportTally tally;
+  // GMT's multi-segment tables put a ">" line before each segment.
+  const bool gmt = options.format == FocalFormat::PsmecaA || options.format == FocalFormat::PsmecaC;
   std::string_view line;
   while (lines.next(line)) {
-    if (detail::isCommentOrBlank(line)) continue;
+    if (detail::isCommentOrBlank(line) || (gmt && detail::isSegmentHeader(line))) continue;
     detail::splitFields(line, fields);
     deliver(readTableLine(row, plane, fields, name, lines.number(), line), options, sink, warn, tally);
   }

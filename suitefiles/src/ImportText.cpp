@@ -48,6 +48,13 @@ bool LineReader::fill() {
 }
 
 bool LineReader::next(std::string_view& line) {
+  if (number_ == 0 && begin_ == 0) {
+    // A byte-order mark that editors put before the first line is no part
+    // of it.
+    while (end_ < 3 && fill()) {
+    }
+    if (end_ >= 3 && buffer_.compare(0, 3, "\xEF\xBB\xBF") == 0) begin_ = 3;
+  }
   std::size_t searched = begin_;
   for (;;) {
     const char* data = buffer_.data();
@@ -92,6 +99,14 @@ bool isCommentOrBlank(std::string_view line) {
     return c == '#';
   }
   return true;
+}
+
+bool isSegmentHeader(std::string_view line) {
+  for (const char c : line) {
+    if (isBlank(c)) continue;
+    return c == '>';
+  }
+  return false;
 }
 
 void splitFields(std::string_view line, LineFields& fields) {

@@ -15,7 +15,8 @@
 namespace orvanta::suitefiles::detail {
 
 // The lines of a stream, read in blocks, one at a time: LF, CR LF and a
-// lone CR end a line; the last line needs no end. A line longer than
+// lone CR end a line; the last line needs no end; a UTF-8 byte-order mark
+// before the first line is dropped. A line longer than
 // kLongestLine fails with Out of string space.
 class LineReader {
  public:
@@ -42,6 +43,9 @@ class LineReader {
 // A line with nothing but blanks, or whose first character that is not a
 // blank is "#".
 bool isCommentOrBlank(std::string_view line);
+// A segment header of GMT's tables: the first character that is not a
+// blank is ">".
+bool isSegmentHeader(std::string_view line);
 
 // Up to kMaxFields fields of a line, separated by blanks, tabs and commas.
 struct LineFields {

@@ -91,6 +91,8 @@ TEST(ImportFaults, EachErrorNamesItsLineAndColumn) {
   const BadField cases[] = {
       {"a column short", "30 60", Sense::Normal,
        "^\"field.txt\", line 2: expected strike dip striae \\(3 columns\\), found 2; the line holds \"30 60\"$"},
+      {"a sense column without --sense column", "30 60 90 N", Sense::Normal,
+       "line 2: expected strike dip striae \\(3 columns\\), found 4 \\(a sense column is read with --sense column\\)"},
       {"a sense column missing", "30 60 90", std::nullopt,
        "line 2: expected strike dip striae sense \\(4 columns\\), found 3"},
       {"a quadrant beyond 90", "N95E 60 30N", Sense::Normal, "line 2: column 1 \\(strike\\) \"N95E\" is out of range"},

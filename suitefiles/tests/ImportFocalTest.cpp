@@ -93,6 +93,32 @@ TEST(ImportFocal, SkipsCommentsAndBlankLinesWhateverTheLineEnds) {
   expectRecords(outcome.records, {{30, 45, -90}, {210, 45, -90}});
 }
 
+// The reader takes its input in blocks of 256 KiB: a CR LF split between
+// two blocks is one line end, and a line longer than a block is one line.
+// A wrong count of lines shows in the line number of the message.
+TEST(ImportFocal, LinesAcrossTheReadersBlocks) {
+  constexpr std::size_t kBlock = 256 * 1024;
+  for (const std::size_t commentLength : {kBlock - 1, kBlock - 2, kBlock + 100, 3 * kBlock}) {
+    SCOPED_TRACE(commentLength);
+    const std::string text = "#" + std::string(commentLength - 1, 'x') + "\r\n300 45 -90\r\nbad\r\n";
+    try {
+      readText(text, FocalFormat::Sdr);
+      ADD_FAILURE() << "no failure";
+    } catch (const RuntimeError& e) {
+      EXPECT_NE(e.detail().find("line 3: expected strike dip rake"), std::string::npos) << e.detail();
+    }
+  }
+}
+
+TEST(ImportFocal, ToleratesAByteOrderMarkAndGmtSegmentHeaders) {
+  expectRecords(readText("\xEF\xBB\xBF" "300 45 -90\n", FocalFormat::Sdr).records, {{30, 45, -90}});
+  expectRecords(readText("> segment 1\n0 0 10 300 45 -90 5\n  > segment 2\n0 0 10 120 45 -90 5\n",
+                         FocalFormat::PsmecaA).records,
+                {{30, 45, -90}, {210, 45, -90}});
+  // Only GMT's tables have segments.
+  EXPECT_THROW(readText(">\n300 45 -90\n", FocalFormat::Sdr), RuntimeError);
+}
+
 struct BadLine {
   const char* name;
   FocalFormat format;
