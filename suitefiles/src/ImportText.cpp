@@ -9,7 +9,7 @@
 namespace orvanta::suitefiles::detail {
 namespace {
 
-constexpr std::size_t kBlock = 256 * 1024;
+constexpr std::size_t kBlock = 64 * 1024;
 
 // The field separators, as a table: the field splitter's inner loop.
 constexpr std::array<bool, 256> kSeparators = [] {

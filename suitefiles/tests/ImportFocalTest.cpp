@@ -93,11 +93,11 @@ TEST(ImportFocal, SkipsCommentsAndBlankLinesWhateverTheLineEnds) {
   expectRecords(outcome.records, {{30, 45, -90}, {210, 45, -90}});
 }
 
-// The reader takes its input in blocks of 256 KiB: a CR LF split between
+// The reader takes its input in blocks of 64 KiB: a CR LF split between
 // two blocks is one line end, and a line longer than a block is one line.
 // A wrong count of lines shows in the line number of the message.
 TEST(ImportFocal, LinesAcrossTheReadersBlocks) {
-  constexpr std::size_t kBlock = 256 * 1024;
+  constexpr std::size_t kBlock = 64 * 1024;
   for (const std::size_t commentLength : {kBlock - 1, kBlock - 2, kBlock + 100, 3 * kBlock}) {
     SCOPED_TRACE(commentLength);
     const std::string text = "#" + std::string(commentLength - 1, 'x') + "\r\n300 45 -90\r\nbad\r\n";
