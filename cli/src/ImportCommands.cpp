@@ -122,7 +122,8 @@ std::vector<Subcommand> importSubcommands() {
   const Option skipBad{kSkipBad, "", "a bad line is a warning on standard error and is left out"};
   return {
       {"import-focal", "", {"IN", "OUT"}, false,
-       {{kFormat, "FORMAT", "the format of IN, below"}, {kPlane, "1|2", "the nodal plane of the two-plane formats"},
+       {{kFormat, "FORMAT", "the format of IN (Formats, above)"},
+        {kPlane, "1|2", "the nodal plane of the two-plane formats"},
         skipBad},
        "Writes a USGS focal-solution file, as convert and usgs-to-slip read it, from a\n"
        "focal-mechanism catalogue: the count of records, then dip direction, dip and rake\n"

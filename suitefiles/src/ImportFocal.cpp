@@ -82,15 +82,16 @@ constexpr FocalFormatRow kFormats[] = {
      false, true,
      "line 1 begins with the hypocentre catalogue and the date (yyyy/mm/dd, columns 6-15), line 3 with\n"
      "\"CENTROID:\", line 4 with the exponent; line 5, columns 58-80: strike1 dip1 rake1 strike2 dip2 rake2",
-     "PDE 2005/01/01 01:20:05.4  13.78  -88.78 193.1 5.0 0.0 EL SALVADOR\n"
+     "PDE  2005/01/01 01:20:05.4  13.78  -88.78 193.1 5.0 0.0 EL SALVADOR\n"
      "C200501010120A   B:  4    4  40 S: 27   33  50 M:  0    0   0 CMT: 1 TRIHD:  0.6\n"
      "CENTROID:     -0.3 0.9  13.76 0.06  -89.08 0.09 162.8 12.5 FREE S-20050322125201\n"
      "23  0.838 0.201 -0.005 0.231 -0.833 0.270  1.050 0.121 -0.369 0.161  0.044 0.240\n"
      "V10   1.581 56  12  -0.537 23 140  -1.044 24 241   1.312   9 29  142 133 72   66"},
     {FocalFormat::QuakeMl, "quakeml",
-     "QuakeML 1.2: each event's preferred focal mechanism (else its first), its preferred nodal plane\n"
-     "(else plane 1; --plane overrides); events without one are counted and skipped",
+     "QuakeML 1.2, read as a stream of events",
      {}, false, true,
+     "each event's preferred focal mechanism (else its first), in it the preferred nodal plane (else\n"
+     "plane 1; --plane overrides); events without a focal mechanism are counted and skipped.\n"
      "event/focalMechanism/nodalPlanes/nodalPlane1 (or 2)/strike|dip|rake/value, degrees;\n"
      "event/preferredFocalMechanismID, nodalPlanes@preferredPlane",
      "<event publicID=\"smi:x/e1\"><focalMechanism publicID=\"smi:x/fm1\"><nodalPlanes "
