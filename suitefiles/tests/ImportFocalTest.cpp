@@ -274,6 +274,22 @@ TEST(ImportFocal, TheImportWritesTheCountFirstAndNothingOnAFailure) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 
+TEST(ImportFocal, AScratchFolderWithoutRoomIsNamed) {
+  testsupport::TempFolder folder;
+  std::istringstream in("300 45 -90\n");
+  textrec::SlotTable slots;
+  slots.openOutput(3, folder.pathOf("usgs.txt"));
+  try {
+    importFocalSolutions(in, "in", {FocalFormat::Sdr, 0, false}, slots, 3, folder.path() / "missing", {});
+    ADD_FAILURE() << "no failure";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::PathFileAccessError);
+    EXPECT_NE(e.detail().find("no scratch file can be made in the folder \"" + folder.pathOf("missing") + "\""),
+              std::string::npos)
+        << e.detail();
+  }
+}
+
 TEST(ImportFocal, TheHelpShowsEveryFormatItsColumnsAndAnExample) {
   const std::string help = focalFormatsHelp();
   for (const FocalFormatRow& row : focalFormats()) {
