@@ -154,9 +154,8 @@ bool hasOptional(const FocalFormatRow& row) {
 
 FocalRecord recordOf(const FocalFormatRow& row, const PlaneValues& values, int plane) {
   const auto p = static_cast<std::size_t>(plane);
-  const bool givesDipDirection = std::any_of(row.columns.begin(), row.columns.end(), [](const Column& c) {
-    return c.role == ColumnRole::DipDirection;
-  });
+  // Only the stress-inversion tables give the dip direction themselves.
+  const bool givesDipDirection = row.format == FocalFormat::Satsi;
   return {givesDipDirection ? values.dipDirection[p] : dipDirectionFromStrike(values.strike[p]), values.dip[p],
           values.rake[p]};
 }

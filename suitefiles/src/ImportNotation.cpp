@@ -163,6 +163,9 @@ bool isNumber(std::string_view text) {
 }
 
 double azimuthIn360(double azimuth) {
+  // Most azimuths are at most one turn off: no division for them.
+  if (azimuth >= 0 && azimuth < 360) return azimuth + 0.0;
+  if (azimuth >= 360 && azimuth < 720) return azimuth - 360;
   double a = std::fmod(azimuth, 360.0);
   if (a < 0) a += 360;
   if (a >= 360) a -= 360;  // a hair below 0 lands on 360

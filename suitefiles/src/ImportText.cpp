@@ -9,7 +9,10 @@
 namespace orvanta::suitefiles::detail {
 namespace {
 
-constexpr std::size_t kBlock = 64 * 1024;
+// The first block is small, for the many short inputs; a stream that needs
+// a second one gets larger blocks, which cost fewer reads.
+constexpr std::size_t kFirstBlock = 64 * 1024;
+constexpr std::size_t kBlock = 256 * 1024;
 
 // The field separators, as a table: the field splitter's inner loop.
 constexpr std::array<bool, 256> kSeparators = [] {
@@ -23,7 +26,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-LineReader::LineReader(std::istream& in) : in_(in), buffer_(kBlock, '\0') {}
+LineReader::LineReader(std::istream& in) : in_(in), buffer_(kFirstBlock, '\0') {}
 
 bool LineReader::fill() {
   if (eof_) return false;
@@ -33,6 +36,7 @@ bool LineReader::fill() {
     end_ -= begin_;
     begin_ = 0;
   }
+  if (buffer_.size() < kBlock && end_ > 0) buffer_.resize(kBlock);
   if (end_ == buffer_.size()) {
     if (buffer_.size() >= kLongestLine + 2)
       throw RuntimeError(ErrorKind::OutOfStringSpace,

@@ -93,7 +93,7 @@ TEST(ImportFocal, SkipsCommentsAndBlankLinesWhateverTheLineEnds) {
   expectRecords(outcome.records, {{30, 45, -90}, {210, 45, -90}});
 }
 
-// The reader takes its input in blocks of 64 KiB: a CR LF split between
+// The reader takes its input in blocks, the first of 64 KiB: a CR LF split between
 // two blocks is one line end, and a line longer than a block is one line.
 // A wrong count of lines shows in the line number of the message.
 TEST(ImportFocal, LinesAcrossTheReadersBlocks) {
