@@ -32,8 +32,8 @@ void helpText(Call& call);
 const std::vector<Subcommand>& subcommands() {
   static const std::vector<Subcommand> table = [] {
     std::vector<Subcommand> rows;
-    for (auto group : {&angleSubcommands, &conversionSubcommands, &stereonetSubcommands,
-                       &stressSubcommands}) {
+    for (auto group : {&angleSubcommands, &conversionSubcommands, &importSubcommands,
+                       &stereonetSubcommands, &stressSubcommands}) {
       for (Subcommand& row : group()) rows.push_back(std::move(row));
     }
     rows.push_back({"help", "--help", {"SUBCOMMAND"}, true, {},

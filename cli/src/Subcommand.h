@@ -65,5 +65,6 @@ std::vector<Subcommand> angleSubcommands();
 std::vector<Subcommand> conversionSubcommands();
 std::vector<Subcommand> stereonetSubcommands();
 std::vector<Subcommand> stressSubcommands();
+std::vector<Subcommand> importSubcommands();
 
 }  // namespace orvanta::cli

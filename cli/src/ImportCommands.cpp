@@ -1,0 +1,151 @@
+// Catalogues and field tables brought into the suite's notations: a USGS
+// focal-solution file for the converter, a fault-slip file for the stress
+// inversion.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "Subcommand.h"
+#include "cli/PendingOutput.h"
+#include "suitefiles/ImportFaults.h"
+#include "suitefiles/ImportFocal.h"
+#include "textrec/RuntimeError.h"
+#include "textrec/SlotTable.h"
+
+namespace orvanta::cli {
+namespace {
+
+constexpr std::string_view kFormat = "--format";
+constexpr std::string_view kPlane = "--plane";
+constexpr std::string_view kSkipBad = "--skip-bad";
+constexpr std::string_view kSense = "--sense";
+constexpr int kOutputSlot = 3;
+
+// The input file, or standard input for "-", as a stream read in blocks.
+class Input {
+ public:
+  explicit Input(const std::string& name) : name_(name == "-" ? "standard input" : name) {
+    if (name == "-") return;
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0)
+      throw RuntimeError(ErrorKind::FileNotFound, "no input file " + quotedText(name));
+    if (S_ISDIR(info.st_mode))
+      throw RuntimeError(ErrorKind::PathFileAccessError, "the input " + quotedText(name) + " is a folder");
+    file_.open(name, std::ios::binary);
+    if (!file_) throw RuntimeError(ErrorKind::PathFileAccessError, "the input file " + quotedText(name) + " cannot be read");
+  }
+  std::istream& stream() { return file_.is_open() ? static_cast<std::istream&>(file_) : std::cin; }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+  std::ifstream file_;
+};
+
+// The output under its name only on success; the records wait in a scratch
+// file beside it (in the temporary folder for a stream) until the count is
+// known.
+template <class Import>
+void importInto(Call& call, Import import) {
+  Input input(call.arguments[0]);
+  PendingOutput output(call.arguments[1]);
+  const std::filesystem::path beside = std::filesystem::path(output.name()).parent_path();
+  const std::filesystem::path scratch = output.streamed() ? std::filesystem::temp_directory_path()
+                                        : beside.empty()  ? std::filesystem::path(".")
+                                                          : beside;
+  textrec::SlotTable slots;
+  slots.openOutputDescriptor(kOutputSlot, output.streamed() ? "standard output" : output.name(), output.descriptor());
+  const suitefiles::Warning warn = [&](const RuntimeError& warning) {
+    call.err << "orvanta-cli: warning: " << warning.detail() << '\n';
+  };
+  const suitefiles::ImportTally tally = import(input, slots, scratch, warn);
+  slots.closeAll();
+  output.commit();
+  const auto counted = [](std::uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + ' ' + (n == 1 ? one : many);
+  };
+  if (tally.skippedBad > 0) call.err << "orvanta-cli: " << counted(tally.skippedBad, "bad record", "bad records") << " skipped\n";
+  if (tally.withoutMechanism > 0) {
+    call.err << "orvanta-cli: " << counted(tally.withoutMechanism, "event", "events")
+             << " without a focal mechanism skipped\n";
+  }
+}
+
+suitefiles::FocalOptions focalOptions(const Call& call) {
+  const std::optional<std::string> format = call.value(kFormat);
+  if (!format) throw RuntimeError(ErrorKind::InvalidProcedureCall, "import-focal needs --format FORMAT");
+  const suitefiles::FocalFormatRow* row = suitefiles::findFocalFormat(*format);
+  if (row == nullptr) {
+    std::string names;
+    for (const suitefiles::FocalFormatRow& r : suitefiles::focalFormats()) names += ' ' + std::string(r.name);
+    throw RuntimeError(ErrorKind::InvalidProcedureCall, "no format " + quotedText(*format) + "; the formats are" + names);
+  }
+  suitefiles::FocalOptions options{row->format, 0, call.has(kSkipBad)};
+  if (const std::optional<std::string> plane = call.value(kPlane)) {
+    if (*plane != "1" && *plane != "2")
+      throw RuntimeError(ErrorKind::InvalidProcedureCall, "--plane is 1 or 2, not " + quotedText(*plane));
+    if (!row->twoPlanes && *plane == "2")
+      throw RuntimeError(ErrorKind::InvalidProcedureCall, "the format " + std::string(row->name) + " has one plane");
+    options.plane = *plane == "1" ? 1 : 2;
+  }
+  return options;
+}
+
+void importFocal(Call& call) {
+  const suitefiles::FocalOptions options = focalOptions(call);
+  importInto(call, [&](Input& input, textrec::SlotTable& slots, const std::filesystem::path& scratch,
+                       const suitefiles::Warning& warn) {
+    return suitefiles::importFocalSolutions(input.stream(), input.name(), options, slots, kOutputSlot, scratch, warn);
+  });
+}
+
+void importFaults(Call& call) {
+  const std::optional<std::string> sense = call.value(kSense);
+  if (!sense) throw RuntimeError(ErrorKind::InvalidProcedureCall, "import-faults needs --sense SENSE");
+  suitefiles::FaultOptions options{std::nullopt, call.has(kSkipBad)};
+  if (!suitefiles::readSenseChoice(*sense, options.sense)) {
+    throw RuntimeError(ErrorKind::InvalidProcedureCall,
+                       "no sense " + quotedText(*sense) + "; the senses are normal reverse dextral sinistral column");
+  }
+  importInto(call, [&](Input& input, textrec::SlotTable& slots, const std::filesystem::path& scratch,
+                       const suitefiles::Warning& warn) {
+    return suitefiles::importFieldFaults(input.stream(), input.name(), options, slots, kOutputSlot, scratch, warn);
+  });
+}
+
+}  // namespace
+
+std::vector<Subcommand> importSubcommands() {
+  const Option skipBad{kSkipBad, "", "a bad line is a warning on standard error and is left out"};
+  return {
+      {"import-focal", "", {"IN", "OUT"}, false,
+       {{kFormat, "FORMAT", "the format of IN (Formats, above)"},
+        {kPlane, "1|2", "the nodal plane of the two-plane formats"},
+        skipBad},
+       "Writes a USGS focal-solution file, as convert and usgs-to-slip read it, from a\n"
+       "focal-mechanism catalogue: the count of records, then dip direction, dip and rake\n"
+       "per record in print zones. Strikes follow the right-hand rule (dip direction =\n"
+       "strike + 90, in [0, 360)); dip and rake pass through as read. Blank lines and lines\n"
+       "beginning with # are skipped; a line that fits no record of its format is a failure\n"
+       "naming its line number. OUT appears, with the count first, only when IN has been\n"
+       "read to its end.\n"
+       "Formats (--format):\n" +
+           suitefiles::focalFormatsHelp(),
+       &importFocal},
+      {"import-faults", "", {"IN", "OUT"}, false,
+       {{kSense, "SENSE", "normal, reverse, dextral or sinistral for every line, or column"}, skipBad},
+       "Writes a fault-slip file, as slip-to-focal and the stress inversion read it, from\n"
+       "field measurements: the count, then dip, dip direction, slip-axis plunge and trend\n"
+       "per record (plunge positive downward for the hanging block's slip; plunge and trend\n"
+       "in whole degrees as the converter rounds them). A line is\n" +
+           suitefiles::fieldNotationHelp() +
+           "Blank lines and lines beginning with # (a column header such as #Strike Dip Rake)\n"
+           "are skipped.\n",
+       &importFaults},
+  };
+}
+
+}  // namespace orvanta::cli
