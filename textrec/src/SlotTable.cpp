@@ -90,6 +90,7 @@ bool samePath(const fs::path& a, const fs::path& b) {
     case ENOTDIR: throw RuntimeError(ErrorKind::PathNotFound, where + ": the folder does not exist");
     case EISDIR: throw RuntimeError(ErrorKind::PathFileAccessError, where + " is a folder");
     case ELOOP:
+      if (!forOutput) throw RuntimeError(ErrorKind::PathFileAccessError, where + ": " + systemMessage(error));
       throw RuntimeError(ErrorKind::PathFileAccessError,
                          where + " is a symbolic link: an output file is never written through a link");
     case ENXIO:
@@ -101,33 +102,97 @@ bool samePath(const fs::path& a, const fs::path& b) {
   }
 }
 
-// Opens `file` without following a link in its last component for output,
-// without blocking on a FIFO or a device, and closed on exec so that
-// programs started later do not inherit it. Only a regular file is taken.
-int openRegularFile(int slot, const std::string& path, const fs::path& file, bool forOutput) {
-  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  flags |= forOutput ? O_WRONLY | O_CREAT | O_NOFOLLOW : O_RDONLY;
+int openRetrying(const char* path, int flags, mode_t mode = 0) {
   int fd = -1;
   do {
-    fd = ::open(file.c_str(), flags, 0666);
+    fd = ::open(path, flags, mode);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) failOpen(slot, path, file, errno, forOutput);
+  return fd;
+}
 
+// The open(2) error that stands for a file of this type, or 0 for a
+// regular file, the only kind a slot takes.
+int typeError(const struct stat& status) {
+  if (S_ISREG(status.st_mode)) return 0;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  if (S_ISLNK(status.st_mode)) return ELOOP;
+  return ENXIO;
+}
+
+bool sameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Opens the name for real, without blocking, and checks that it is still the
+// file whose status was looked at. Where the system cannot reopen a
+// descriptor of its own (no /proc), this is the best there is: the name may
+// change between the look and the open, and the look then only keeps the
+// slot from taking what it opened.
+int openLookedAt(const fs::path& file, int flags, const struct stat& looked, int& failure) {
+  const int fd = openRetrying(file.c_str(), flags | O_NONBLOCK);
+  if (fd < 0) {
+    failure = errno;
+    return -1;
+  }
   struct stat status {};
-  int failure = 0;
-  if (::fstat(fd, &status) != 0)
-    failure = errno;
-  else if (S_ISDIR(status.st_mode))
-    failure = EISDIR;
-  else if (!S_ISREG(status.st_mode))
-    failure = ENXIO;
-  // Back to blocking reads and writes for a regular file; emptying comes
-  // only now that the file is known to be one.
-  if (failure == 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK & ~O_CREAT & ~O_NOFOLLOW & ~O_CLOEXEC &
-                                                 ~O_NOCTTY) != 0)
-    failure = errno;
-  if (failure == 0 && forOutput && ::ftruncate(fd, 0) != 0) failure = errno;
+  failure = ::fstat(fd, &status) != 0 ? errno : (sameInode(status, looked) ? typeError(status) : ENXIO);
+  // Back to blocking reads and writes.
+  if (failure == 0 && ::fcntl(fd, F_SETFL, 0) != 0) failure = errno;
   if (failure != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Opens `file` only when it is a regular file, looking at its type before
+// anything is opened: opening a device or a FIFO can have effects of its
+// own (a FIFO's writer goes on, a tape rewinds), so a slot never opens one.
+// For output a link in the last component is never followed and a missing
+// file is created new; an existing file is emptied only once it has been
+// opened as the regular file it was seen to be. Every descriptor is closed
+// on exec, so that programs started later do not inherit it.
+//
+// On Linux the name is first opened as a path only (O_PATH, which opens
+// nothing for reading or writing), its type read through that descriptor,
+// and the very file looked at then opened through /proc/self/fd, whatever
+// has become of the name meanwhile.
+int openRegularFile(int slot, const std::string& path, const fs::path& file, bool forOutput) {
+  const int access = (forOutput ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
+  const int noFollow = forOutput ? O_NOFOLLOW : 0;
+  int fd = -1;
+  bool created = false;
+  while (fd < 0) {
+    struct stat status {};
+    int failure = 0;
+#ifdef O_PATH
+    const int pathFd = openRetrying(file.c_str(), O_PATH | O_CLOEXEC | noFollow);
+    const int lookError = pathFd < 0 ? errno : (::fstat(pathFd, &status) != 0 ? errno : 0);
+#else
+    const int lookError =
+        (forOutput ? ::lstat(file.c_str(), &status) : ::stat(file.c_str(), &status)) != 0 ? errno : 0;
+#endif
+    if (lookError == ENOENT && forOutput) {
+      // A new file: created here, so it can be nothing but a regular file.
+      fd = openRetrying(file.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+      created = fd >= 0;
+      // EEXIST: made by someone else since the look; look at it again.
+      if (fd < 0 && errno != EEXIST) failOpen(slot, path, file, errno, forOutput);
+      continue;
+    }
+    failure = lookError != 0 ? lookError : typeError(status);
+#ifdef O_PATH
+    if (failure == 0) {
+      fd = openRetrying(("/proc/self/fd/" + std::to_string(pathFd)).c_str(), access);
+      if (fd < 0 && errno == ENOENT) fd = openLookedAt(file, access | noFollow, status, failure);
+      else if (fd < 0) failure = errno;
+    }
+    if (pathFd >= 0) ::close(pathFd);
+#else
+    if (failure == 0) fd = openLookedAt(file, access | noFollow, status, failure);
+#endif
+    if (failure != 0) failOpen(slot, path, file, failure, forOutput);
+  }
+  if (forOutput && !created && ::ftruncate(fd, 0) != 0) {
+    const int failure = errno;
     ::close(fd);
     failOpen(slot, path, file, failure, forOutput);
   }

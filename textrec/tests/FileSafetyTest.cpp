@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -67,6 +68,62 @@ TEST_F(FileSafety, OnlyRegularFilesAreTakenAndNothingBlocks) {
     SlotTable slots;
     EXPECT_EQ(failureOf([&] { row.open(slots); }), ErrorKind::PathFileAccessError);
     EXPECT_FALSE(slots.isOpen(2) || slots.isOpen(3));
+  }
+}
+
+// Whether process `child` ends within a fifth of a second.
+bool endsSoon(pid_t child) {
+  for (int i = 0; i < 20; ++i) {
+    if (::waitpid(child, nullptr, WNOHANG) == child) return true;
+    ::usleep(10000);
+  }
+  return false;
+}
+
+// Waits until process `child` sleeps (blocked in a system call).
+void waitUntilBlocked(pid_t child) {
+  const std::string stat = "/proc/" + std::to_string(child) + "/stat";
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream file(stat);
+    std::string line;
+    std::getline(file, line);
+    const std::size_t state = line.rfind(')');
+    if (state != std::string::npos && state + 2 < line.size() && line[state + 2] == 'S') return;
+    ::usleep(10000);
+  }
+}
+
+TEST_F(FileSafety, AFIFOIsNeverOpenedSoItsOtherEndWaitsOn) {
+  // Opening one end of a FIFO lets a process that waits to open the other
+  // end go on: the slot must look at the file, not open it. A child waits
+  // to open the other end; it is still waiting after the slot refused.
+  if (!fs::exists("/proc/self/stat")) GTEST_SKIP() << "no /proc to see a process wait";
+  struct Row {
+    const char* name;
+    int waitingEnd;  // how the child opens the FIFO
+    std::function<void(SlotTable&, const std::string&)> open;
+  };
+  const std::vector<Row> rows = {
+      {"input, with a writer waiting", O_WRONLY, [](SlotTable& s, const std::string& f) { s.openInput(2, f); }},
+      {"output, with a reader waiting", O_RDONLY, [](SlotTable& s, const std::string& f) { s.openOutput(3, f); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string fifo = folder.pathOf(std::string("fifo-") + (row.waitingEnd == O_RDONLY ? "r" : "w"));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(::open(fifo.c_str(), row.waitingEnd) >= 0 ? 0 : 1);
+    waitUntilBlocked(child);
+    SlotTable slots;
+    EXPECT_EQ(failureOf([&] { row.open(slots, fifo); }), ErrorKind::PathFileAccessError);
+    EXPECT_FALSE(endsSoon(child)) << "the slot opened the FIFO";
+    // Let the child go: open the end it waits for.
+    const int other = ::open(fifo.c_str(), (row.waitingEnd == O_RDONLY ? O_WRONLY : O_RDONLY) | O_NONBLOCK);
+    EXPECT_GE(other, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (other >= 0) ::close(other);
   }
 }
 

@@ -53,9 +53,10 @@ std::string render(const Value& value);
 // every slot starts closed. Failures are RuntimeErrors whose detail names
 // the slot and the file as the program gave it: slot #2, "C:\data\in.txt".
 //
-// Files: a slot opens only a regular file, never blocking on a FIFO or a
-// device; it creates or empties an output file without following a
-// symbolic link in its last component; and its file is not inherited by
+// Files: a slot opens only a regular file: it looks at the type of the file
+// a name leads to before it opens anything, so a FIFO or a device is never
+// opened (opening one can have effects of its own); it creates or empties
+// an output file without following a symbolic link in its last component; and its file is not inherited by
 // programs started later. Output is buffered in large blocks and written
 // out by flushAll (at the end of every event), on close, closeAll and
 // destruction; after the first write that fails, a slot writes nothing more
