@@ -348,8 +348,17 @@ struct SlotTable::Slot {
     if (cr && peek(0) == '\n') ++begin;
   }
 
+  // An editor may begin a file with the UTF-8 byte-order mark (EF BB BF):
+  // it is no part of the first field, and is skipped once, at the very
+  // start of the file.
+  void skipByteOrderMark() {
+    startSeen = true;
+    if (peek(0) == 0xEF && peek(1) == 0xBB && peek(2) == 0xBF) begin += 3;
+  }
+
   // One field of an input statement, as SlotTable::readField describes.
   Value takeField() {
+    if (!startSeen) skipByteOrderMark();
     int c = skipBlanks();
     if (c < 0) throw RuntimeError(ErrorKind::InputPastEndOfFile, describe());
     if (c == ',') {
@@ -460,6 +469,7 @@ struct SlotTable::Slot {
   std::size_t begin = 0;
   std::size_t end = 0;
   bool atEnd = false;
+  bool startSeen = false;  // the byte-order mark has been looked for
 };
 
 namespace {

@@ -68,8 +68,9 @@ std::string render(const Value& value);
 //
 // The field reader follows the free format: fields are separated by commas,
 // blanks and line ends; an empty line or nothing between two commas is one
-// empty field. Beyond that it takes a tab as a blank, and a lone LF or a
-// lone CR as a line end like CR LF.
+// empty field. Beyond that it takes a tab as a blank, a lone LF or a lone
+// CR as a line end like CR LF, and skips a UTF-8 byte-order mark (EF BB
+// BF) at the very start of a file or stream, as editors may write one.
 class SlotTable {
  public:
   static constexpr int kSlotCount = 255;  // slots 1 to 255
