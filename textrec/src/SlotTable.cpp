@@ -202,8 +202,9 @@ int openRegularFile(int slot, const std::string& path, const fs::path& file, boo
 }  // namespace
 
 struct SlotTable::Slot {
-  Slot(int number, Mode mode, std::string name, fs::path file, int fd, bool ownsFd)
-      : number(number), mode(mode), name(std::move(name)), file(std::move(file)), fd(fd), ownsFd(ownsFd) {
+  Slot(int number, Mode mode, std::string name, fs::path file, int fd, bool ownsFd, bool ownsFile)
+      : number(number), mode(mode), name(std::move(name)), file(std::move(file)), fd(fd), ownsFd(ownsFd),
+        ownsFile(ownsFile) {
     // Output pending grows as lines come, up to the flush size.
     if (mode == Mode::Input) {
       capacity = kSmallestInputBuffer;
@@ -240,7 +241,7 @@ struct SlotTable::Slot {
         const std::string_view taken(pending.data(), pending.size() - left);
         const std::size_t lastEnd = taken.rfind(kLineEnd);
         const std::size_t whole = lastEnd == std::string_view::npos ? 0 : lastEnd + kLineEnd.size();
-        if (whole < taken.size() && ownsFd) (void)::ftruncate(fd, static_cast<off_t>(bytes + whole));
+        if (whole < taken.size() && ownsFile) (void)::ftruncate(fd, static_cast<off_t>(bytes + whole));
         lines += countLineEnds(taken.substr(0, whole));
         bytes += whole;
         pending.clear();
@@ -278,10 +279,15 @@ struct SlotTable::Slot {
         problem = error.detail();
       }
       struct stat status {};
-      if (problem.empty() && ownsFd && ::fstat(closing, &status) == 0 && status.st_nlink == 0) {
+      if (problem.empty() && ownsFile && ::fstat(closing, &status) == 0 && status.st_nlink == 0) {
         problem = describe() + ": the file was removed while it was open; the lines written to it are lost";
         lines = 0;
       }
+    }
+    if (mode == Mode::Input && countUnread) {
+      fd = closing;
+      unread = countLinesLeft();
+      fd = -1;
     }
     if (ownsFd && ::close(closing) != 0 && problem.empty() && mode == Mode::Output)
       problem = describe() + ": the file could not be written completely (" + systemMessage(errno) + ")";
@@ -289,6 +295,32 @@ struct SlotTable::Slot {
   }
 
   // --- Input ----------------------------------------------------------
+
+  // The lines left after the read position that hold something besides
+  // blanks, read to the end of the file a block at a time. A read that
+  // fails ends the count.
+  std::uint64_t countLinesLeft() {
+    std::uint64_t count = 0;
+    bool filled = false;  // the line in hand holds something
+    while (true) {
+      for (const char* at = buffer.get() + begin, *stop = buffer.get() + end; at != stop; ++at) {
+        if (isLineEnd(*at)) {
+          // CR LF ends one line: the LF finds the line empty.
+          count += filled ? 1 : 0;
+          filled = false;
+        } else if (!isBlank(*at)) {
+          filled = true;
+        }
+      }
+      begin = end;
+      try {
+        if (!refill()) break;
+      } catch (const RuntimeError&) {
+        break;
+      }
+    }
+    return count + (filled ? 1 : 0);
+  }
 
   // Reads more of the file behind the unread bytes [begin, end); false at
   // the end of the file. The unread bytes move to the front first.
@@ -455,6 +487,7 @@ struct SlotTable::Slot {
   const fs::path file;     // the absolute native path; empty for a descriptor
   int fd;
   const bool ownsFd;
+  const bool ownsFile;  // written from its start by this slot alone
 
   // Open for output.
   std::string pending;
@@ -470,6 +503,8 @@ struct SlotTable::Slot {
   std::size_t end = 0;
   bool atEnd = false;
   bool startSeen = false;  // the byte-order mark has been looked for
+  bool countUnread = false;
+  std::uint64_t unread = 0;  // lines left unread, counted at close
 };
 
 namespace {
@@ -492,12 +527,14 @@ std::string render(const Value& value) {
 SlotTable::SlotTable() : SlotTable([](const std::string& path) { return fs::path(path); }) {}
 
 SlotTable::SlotTable(PathResolver resolve)
-    : resolve_(std::move(resolve)), slots_(kSlotCount), closedLines_(kSlotCount, 0) {}
+    : resolve_(std::move(resolve)), slots_(kSlotCount), closedLines_(kSlotCount, 0), unreadLines_(kSlotCount, 0) {}
 
 SlotTable::~SlotTable() {
   // Output reaches its file; a failed write has no one left to report to.
   for (auto& slot : slots_) {
     if (!slot) continue;
+    // Nobody asks for the count any more: the rest of the input stays unread.
+    slot->countUnread = false;
     try {
       slot->finish();
     } catch (const RuntimeError&) {
@@ -552,7 +589,7 @@ void SlotTable::openInput(int slot, const std::string& path) {
   // Lines printed so far to the same file through another slot belong to it.
   if (Slot* writer = holderOf(file); writer != nullptr && writer->mode == Mode::Output) writer->writePending();
   const int fd = openRegularFile(slot, path, file, false);
-  entry(slot) = std::make_unique<Slot>(slot, Mode::Input, path, std::move(file), fd, true);
+  entry(slot) = std::make_unique<Slot>(slot, Mode::Input, path, std::move(file), fd, true, true);
 }
 
 void SlotTable::openOutput(int slot, const std::string& path) {
@@ -561,32 +598,44 @@ void SlotTable::openOutput(int slot, const std::string& path) {
     throw RuntimeError(ErrorKind::FileAlreadyOpen,
                        describe(slot, path) + ": the file is open in " + slotText(holder->number));
   const int fd = openRegularFile(slot, path, file, true);
-  entry(slot) = std::make_unique<Slot>(slot, Mode::Output, path, std::move(file), fd, true);
+  entry(slot) = std::make_unique<Slot>(slot, Mode::Output, path, std::move(file), fd, true, true);
 }
 
 void SlotTable::openInputDescriptor(int slot, const std::string& name, int fd) {
   checkClosed(slot, name);
-  entry(slot) = std::make_unique<Slot>(slot, Mode::Input, name, fs::path(), fd, false);
+  entry(slot) = std::make_unique<Slot>(slot, Mode::Input, name, fs::path(), fd, false, false);
 }
 
-void SlotTable::openOutputDescriptor(int slot, const std::string& name, int fd) {
+void SlotTable::openOutputDescriptor(int slot, const std::string& name, int fd, DescriptorFile file) {
   checkClosed(slot, name);
-  entry(slot) = std::make_unique<Slot>(slot, Mode::Output, name, fs::path(), fd, false);
+  entry(slot) =
+      std::make_unique<Slot>(slot, Mode::Output, name, fs::path(), fd, false, file == DescriptorFile::Own);
+}
+
+void SlotTable::countUnreadLinesAtClose(int slot) { openSlot(slot, Mode::Input).countUnread = true; }
+
+std::uint64_t SlotTable::unreadLines(int slot) const {
+  if (slot < 1 || slot > kSlotCount) return 0;
+  return unreadLines_[static_cast<std::size_t>(slot - 1)];
+}
+
+void SlotTable::keepCounts(const Slot& slot) {
+  const auto index = static_cast<std::size_t>(slot.number - 1);
+  closedLines_[index] = slot.lines;
+  unreadLines_[index] = slot.unread;
 }
 
 void SlotTable::close(int slot) {
   auto& s = entry(slot);
   if (!s) return;
   const std::unique_ptr<Slot> closing = std::move(s);
-  Slot& finishing = *closing;
-  const auto keepLines = [&] { closedLines_[static_cast<std::size_t>(slot - 1)] = finishing.lines; };
   try {
-    finishing.finish();
+    closing->finish();
   } catch (const RuntimeError&) {
-    keepLines();
+    keepCounts(*closing);
     throw;
   }
-  keepLines();
+  keepCounts(*closing);
 }
 
 void SlotTable::closeAll() {
@@ -599,7 +648,7 @@ void SlotTable::closeAll() {
     } catch (const RuntimeError& error) {
       if (!failure) failure = error;
     }
-    closedLines_[static_cast<std::size_t>(closing->number - 1)] = closing->lines;
+    keepCounts(*closing);
   }
   if (failure) throw *failure;
 }

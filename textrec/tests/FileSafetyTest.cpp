@@ -382,6 +382,77 @@ TEST_F(FileSafety, BadNamesAndUnsearchableFolders) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "an unsearchable folder was not an access error";
 }
 
+TEST_F(FileSafety, ADescriptorFileOfTheSlotsOwnKeepsWholeLinesAndItsRemovalIsReported) {
+  // A temporary output file handed to a slot by its descriptor is the
+  // slot's own file: a full disk leaves whole lines in it, and a file whose
+  // folder went while it was open is no success.
+  const std::string line(98, 'x');
+  {
+    const int fd = ::open(folder.pathOf("own.tmp").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    SlotTable slots;
+    slots.openOutputDescriptor(3, "out.txt", fd, SlotTable::DescriptorFile::Own);
+    testsupport::withFileSizeLimit(100 * 1000 + 50, [&] {
+      const auto kind = failureOf([&] {
+        for (int i = 0; i < 100000; ++i) slots.print(3, {{line, Separator::LineEnd}});
+      });
+      EXPECT_EQ(kind, ErrorKind::PathFileAccessError);
+    });
+    EXPECT_EQ(failureOf([&] { slots.close(3); }), ErrorKind::PathFileAccessError);
+    ::close(fd);
+    const auto size = fs::file_size(folder.path() / "own.tmp");
+    EXPECT_GT(size, 0u);
+    EXPECT_EQ(size % (line.size() + 2), 0u) << "the file ends inside a line";
+  }
+  folder.folder("run");
+  const int fd = ::open(folder.pathOf("run/own.tmp").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  SlotTable slots;
+  slots.openOutputDescriptor(3, "out.txt", fd, SlotTable::DescriptorFile::Own);
+  slots.print(3, {{45, Separator::LineEnd}});
+  fs::remove_all(folder.path() / "run");
+  std::string detail;
+  EXPECT_EQ(failureOf([&] { slots.close(3); }, &detail), ErrorKind::PathFileAccessError);
+  EXPECT_NE(detail.find("removed"), std::string::npos) << detail;
+  ::close(fd);
+}
+
+TEST_F(FileSafety, TheLinesLeftUnreadAreCountedAtCloseWhenAsked) {
+  struct Row {
+    const char* name;
+    std::string content;
+    int fieldsRead;
+    std::uint64_t unread;
+  };
+  std::string manyLines;
+  for (int i = 0; i < 100000; ++i) manyLines += "30 60 -30\r\n";
+  const std::vector<Row> rows = {
+      {"nothing after the last field", "1\r\n10 20 30\r\n", 4, 0},
+      {"no line end at the end", "1\r\n10 20 30", 4, 0},
+      {"empty lines and blanks are no unread lines", "1 2\r\n\r\n  \t\r\n\n", 2, 0},
+      {"the rest of the line read last", "1 2 3 x\r\n", 3, 1},
+      {"lines after it", "1\r\n2\r\n3\r\n\r\n4", 1, 3},
+      {"lone LF and lone CR line ends", "1\nx\ny\rz", 1, 3},
+      {"far more than one block of lines", "1\r\n" + manyLines, 1, 100000},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    folder.write("in.txt", row.content);
+    SlotTable slots;
+    slots.openInput(2, folder.pathOf("in.txt"));
+    slots.countUnreadLinesAtClose(2);
+    for (int i = 0; i < row.fieldsRead; ++i) slots.readField(2);
+    slots.close(2);
+    EXPECT_EQ(slots.unreadLines(2), row.unread);
+  }
+  // Not asked: nothing is counted, and the count goes with a new open.
+  folder.write("in.txt", "1\r\n2\r\n");
+  SlotTable slots;
+  slots.openInput(2, folder.pathOf("in.txt"));
+  slots.close(2);
+  EXPECT_EQ(slots.unreadLines(2), 0u);
+}
+
 TEST_F(FileSafety, DescriptorSlotsReadAndWriteAPipeAndLeaveItOpen) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);

@@ -99,12 +99,34 @@ class SlotTable {
   // written ("Path/File access error"), and the file is not touched. A
   // name holding a NUL character is a "Bad file name or number".
   void openOutput(int slot, const std::string& path);
+  // What the file behind an output descriptor is to its slot.
+  enum class DescriptorFile {
+    // A pipe, a terminal, or a file that others write too (standard output
+    // appended to a file): written as the lines come, nothing more.
+    Shared,
+    // A regular file made for this slot alone and written from its start
+    // (a temporary output file that is moved into place later): as with a
+    // file the slot opened itself, a write the file took only in part is
+    // cut back to its last line end, and a file removed while it was open
+    // is reported at close.
+    Own,
+  };
   // Slots over a descriptor the caller owns and keeps open, such as
   // standard input or output (a pipe is fine here); `name` is for
   // messages. Closing the slot writes out what is pending but leaves the
   // descriptor open.
   void openInputDescriptor(int slot, const std::string& name, int fd);
-  void openOutputDescriptor(int slot, const std::string& name, int fd);
+  void openOutputDescriptor(int slot, const std::string& name, int fd,
+                            DescriptorFile file = DescriptorFile::Shared);
+  // Asks a slot open for input to count, when it closes, the lines left
+  // unread after its read position: the rest of the line it stands in and
+  // every line after it, each counted when it holds something besides
+  // blanks. Counting reads the rest of the file in blocks, holding none of
+  // it, and waits for the end of a pipe; a read that fails ends the count.
+  void countUnreadLinesAtClose(int slot);
+  // The lines that slot's last close counted, until it is opened again; 0
+  // when it was not asked to count them.
+  std::uint64_t unreadLines(int slot) const;
   // Writes out what is pending; closing a closed slot does nothing. A write
   // that fails, or a file removed while it was open, is reported after the
   // slot has been closed.
@@ -165,11 +187,14 @@ class SlotTable {
   Slot& openSlot(int slot, Mode mode);
   // The open slot that holds `file`, or nullptr.
   Slot* holderOf(const std::filesystem::path& file);
+  // Keeps what a slot's close counted (its lines, the lines left unread).
+  void keepCounts(const Slot& slot);
   std::filesystem::path nativePath(int slot, const std::string& path);
 
   PathResolver resolve_;
   std::vector<std::unique_ptr<Slot>> slots_;
   std::vector<std::uint64_t> closedLines_;  // per slot, at its last close
+  std::vector<std::uint64_t> unreadLines_;  // per slot, at its last close
 };
 
 }  // namespace orvanta::textrec
