@@ -2,8 +2,10 @@
 
 #include "LauncherWindow.h"
 #include "platform/QtPlatform.h"
+#include "textrec/Process.h"
 
 int main(int argc, char** argv) {
+  orvanta::textrec::prepareProcess();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Orvanta"));
   orvanta::platform::QtPlatform platform;
