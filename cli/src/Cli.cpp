@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include <algorithm>
+#include <iostream>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -154,6 +155,10 @@ void helpText(Call& call) {
 }
 
 
+void reportFailure(std::ostream& err, const std::string& where, const RuntimeError& error) {
+  err << kProgram << ": " << where << error.what() << '\n';
+}
+
 int usageError(std::ostream& err, const std::string& problem) {
   err << kProgram << ": " << problem << '\n'
       << usageText() << "Try '" << kProgram << " --help' for more.\n";
@@ -210,7 +215,22 @@ bool isHelp(const std::string& arg) { return arg == "-h" || arg == "--help"; }
 
 }  // namespace
 
+bool runCase(Call& call, const std::string& where, const std::function<void()>& body) {
+  try {
+    body();
+    return true;
+  } catch (const RuntimeError& error) {
+    call.out.flush();
+    reportFailure(call.err, where, error);
+    return false;
+  }
+}
+
 int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  return runCli(args, std::cin, out, err);
+}
+
+int runCli(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err) {
   if (args.empty()) return usageError(err, "no subcommand given");
   if (args.front() == "--version") {
     out << kProgram << ' ' << kVersion << '\n';
@@ -229,7 +249,7 @@ int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     return out.flush() ? 0 : 1;
   }
 
-  Call call{*command, {}, {}, out, err, nullptr};
+  Call call{*command, {}, {}, out, err, nullptr, in, nullptr};
   try {
     parseArguments(call, rest);
     command->run(call);
@@ -237,8 +257,14 @@ int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     return usageError(err, error.what());
   } catch (const RuntimeError& error) {
     out.flush();
-    err << kProgram << ": " << (call.stoppedAt ? call.stoppedAt() : std::string()) << error.what()
-        << '\n';
+    reportFailure(err, call.stoppedAt ? call.stoppedAt() : std::string(), error);
+    if (call.onFailure) {
+      try {
+        call.onFailure();
+      } catch (const RuntimeError& later) {
+        reportFailure(err, std::string(), later);
+      }
+    }
     return 1;
   }
   out.flush();

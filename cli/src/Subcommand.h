@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -37,6 +38,13 @@ struct Call {
   // Where a long run stands, for its failure message ("record 3: "); set by
   // the subcommand before the run, asked only after a failure.
   std::function<std::string()> stoppedAt;
+  // Standard input, for subcommands that read cases from it.
+  std::istream& in;
+  // What a failed run still has to do once its message is out (a
+  // conversion removes or keeps its unfinished output); set by the
+  // subcommand, run by the guard after a failure. It may throw
+  // RuntimeError, which is reported too.
+  std::function<void()> onFailure;
 
   bool has(std::string_view option) const;
   // The value of an option given once or more (the last one counts), or
@@ -59,6 +67,11 @@ struct Subcommand {
   std::string help;
   void (*run)(Call& call) = nullptr;
 };
+
+// Runs one case of a batch (a line of standard input) inside the program's
+// guard: a RuntimeError is reported on call.err as a failed run's is, with
+// `where` ("line 3: ") in front, and gives false; the batch goes on.
+bool runCase(Call& call, const std::string& where, const std::function<void()>& body);
 
 // The groups of subcommands, each in its own file.
 std::vector<Subcommand> angleSubcommands();

@@ -20,13 +20,17 @@
 // subcommand's, "--version" the suite's version, all on `out` with status 0.
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <span>
 #include <string>
 
 namespace orvanta::cli {
 
-// `args` are the command-line arguments after the program name.
+// `args` are the command-line arguments after the program name; `in` is
+// standard input (std::cin when not given), which the angle subcommands
+// read their cases from when they are given no numbers.
 int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+int runCli(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err);
 
 }  // namespace orvanta::cli
