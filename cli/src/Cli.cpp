@@ -129,14 +129,25 @@ void helpText(Call& call) {
       "\nThe angle subcommands take angles in degrees, written as decimal numbers\n"
       "with a point (\"72.6\", \"-30\", \".5\", \"1E3\"). Results are cut down, not\n"
       "rounded, to hundredths (the sum to thousandths) and printed on one line,\n"
-      "separated by blanks.\n"
+      "separated by blanks. Given no numbers, they read cases from standard\n"
+      "input, one per line (numbers separated by blanks or commas), and print\n"
+      "one result line per case as it is read; a bad line is reported on\n"
+      "standard error with its line number and the run goes on:\n"
+      "  " + std::string(kProgram) + " line-from-angles < cases.txt > results.txt\n"
       "\nThe conversions read and write record files: numbers separated by blanks,\n"
       "commas or line ends, written in print zones 14 columns wide with CR LF\n"
       "line ends. IN or OUT \"-\" stands for standard input or output, so that\n"
       "they work in a pipeline:\n"
       "  " + std::string(kProgram) + " usgs-to-slip quakes.txt - | " + std::string(kProgram) +
       " slip-to-focal - focal.txt\n"
-      "They convert record by record: any count, in memory that does not grow.\n"
+      "/dev/stdin, /dev/stdout and FIFOs (<(...) and >(...) in bash) work as \"-\"\n"
+      "does. They convert record by record: any count, in memory that does not\n"
+      "grow. An output file is written beside OUT and takes its name only when\n"
+      "the run succeeded, so a failed run leaves an existing OUT as it was;\n"
+      "--keep-partial keeps the records written before a failure instead. A run\n"
+      "whose output is its own input, however the two are named, is refused.\n"
+      "Lines after the last record that the count announced are not read; how\n"
+      "many there were is said on standard error.\n"
       "\nSubcommands:\n";
   for (const Subcommand& command : subcommands()) text += '\n' + subcommandHelp(command);
   text +=
@@ -148,9 +159,10 @@ void helpText(Call& call) {
       "\nExit status: 0 on success; 1 on a run-time error (a text that is not a\n"
       "number, a number too large, a division by zero for a line along an axis\n"
       "or pointing straight up, a file that is missing or ends early), reported\n"
-      "on standard error: an angle subcommand prints nothing on standard output,\n"
-      "a conversion names the record it stopped at and keeps the records written\n"
-      "before it; 2 on wrong usage.\n";
+      "on standard error: an angle subcommand prints nothing on standard output\n"
+      "(in a batch, nothing for that line, and the status is 1 when any line\n"
+      "failed), a conversion names the record it stopped at and leaves OUT as\n"
+      "it was; 2 on wrong usage.\n";
   call.out << text;
 }
 
@@ -272,7 +284,7 @@ int runCli(std::span<const std::string> args, std::istream& in, std::ostream& ou
     err << kProgram << ": standard output could not be written\n";
     return 1;
   }
-  return 0;
+  return call.failed ? 1 : 0;
 }
 
 }  // namespace orvanta::cli

@@ -91,14 +91,16 @@ std::vector<Subcommand> conversionSubcommands() {
        "dip and rake per solution) into fault-slip records for PELTAR (the\n"
        "count, then dip, dip direction, slip-axis plunge and trend in whole\n"
        "degrees), byte for byte as the converter's \"Convert USGS\" run does.\n"
-       "--verbose prints the record numbers and \"Done!\" on standard error.\n",
+       "--verbose prints the record numbers and \"Done!\" on standard error.\n"
+       "OUT takes its name only when the run succeeded.\n",
        &usgsToSlip},
       {"slip-to-focal", "", {"IN", "OUT"}, false, {verbose, keepPartial},
        "Converts a file of fault-slip records into pseudo focal-plane\n"
        "solutions for PELTAR: twice the count, then each record as read\n"
        "followed by its auxiliary plane, byte for byte as the converter's\n"
        "\"Fault to Focal convertion\" run does. --verbose prints the\n"
-       "converter's closing line on standard error.\n",
+       "converter's closing line on standard error. OUT takes its name only\n"
+       "when the run succeeded.\n",
        &slipToFocal},
   };
 }

@@ -45,6 +45,9 @@ struct Call {
   // subcommand, run by the guard after a failure. It may throw
   // RuntimeError, which is reported too.
   std::function<void()> onFailure;
+  // Set by a subcommand whose run went on past failures it has reported (a
+  // batch with bad lines): the exit status is then 1.
+  bool failed = false;
 
   bool has(std::string_view option) const;
   // The value of an option given once or more (the last one counts), or
