@@ -71,6 +71,25 @@ struct Subcommand {
   void (*run)(Call& call) = nullptr;
 };
 
+// The help that is not generated from the rows, shared by --help and the
+// manual page: the overview (paragraphs separated by an empty line; a line
+// that starts with two blanks is an example command), the options every
+// subcommand takes (one per line, as --help shows them), what the exit
+// status says, and the suite's version.
+struct HelpSections {
+  std::string overview;
+  std::string options;
+  std::string exitStatus;
+  std::string version;
+};
+const HelpSections& helpSections();
+
+// The whole table, "help" last, and a row's synopsis as the usage shows it
+// ("usgs-to-slip [--verbose] [--keep-partial] IN OUT"): for generators of
+// the manual page and the shell completion.
+const std::vector<Subcommand>& subcommandTable();
+std::string synopsisOf(const Subcommand& command);
+
 // Runs one case of a batch (a line of standard input) inside the program's
 // guard: a RuntimeError is reported on call.err as a failed run's is, with
 // `where` ("line 3: ") in front, and gives false; the batch goes on.
