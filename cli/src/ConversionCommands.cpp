@@ -68,6 +68,8 @@ void convertFile(Call& call, Conversion conversion) {
     return "record " + std::to_string(progress->record) + ": ";
   };
   conversion(slots, window, {input, output}, *progress);
+  // Every record is written: a failure from here on is the output's alone.
+  call.stoppedAt = nullptr;
   pending->commit();
   const std::uint64_t unread = slots.unreadLines(convert::kInputSlot);
   if (unread > 0) {
