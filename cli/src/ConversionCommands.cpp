@@ -35,6 +35,7 @@ void convertFile(Call& call, Conversion conversion) {
   const std::string& input = call.arguments[0];
   const std::string& output = call.arguments[1];
   refuseReadingItsOwnOutput(input, output);
+  if (call.has(kVerbose)) refuseReadingStandardError(input);
   InputStream stream;
   textrec::SlotTable slots;
   openRecordInput(slots, convert::kInputSlot, input, stream);

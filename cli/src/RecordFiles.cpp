@@ -31,16 +31,32 @@ std::string inputDescription(const std::string& name) {
   return name == kStandardStream ? std::string("standard input") : quotedText(name);
 }
 
-void refuseReadingItsOwnOutput(const std::string& input, const std::string& output) {
-  const auto read = fileBehind(input, STDIN_FILENO);
-  const auto written = fileBehind(output, STDOUT_FILENO);
+namespace {
+
+// Throws when the file read and the file written are one regular file.
+void refuseSameFile(const std::optional<struct stat>& read, const std::optional<struct stat>& written,
+                    const std::string& readName, const std::string& writtenName) {
   if (!read || !written || !S_ISREG(read->st_mode) || !S_ISREG(written->st_mode)) return;
   if (read->st_dev != written->st_dev || read->st_ino != written->st_ino) return;
-  const std::string writtenName =
-      output == kStandardStream ? "standard output" : "the output " + quotedText(output);
-  const std::string readName = input == kStandardStream ? "standard input" : "the input " + quotedText(input);
   throw RuntimeError(ErrorKind::FileAlreadyOpen,
                      writtenName + " and " + readName + " are the same file: a conversion never writes the file it reads");
+}
+
+std::string readName(const std::string& input) {
+  return input == kStandardStream ? std::string("standard input") : "the input " + quotedText(input);
+}
+
+}  // namespace
+
+void refuseReadingItsOwnOutput(const std::string& input, const std::string& output) {
+  refuseSameFile(fileBehind(input, STDIN_FILENO), fileBehind(output, STDOUT_FILENO), readName(input),
+                 output == kStandardStream ? std::string("standard output") : "the output " + quotedText(output));
+}
+
+void refuseReadingStandardError(const std::string& input) {
+  struct stat error {};
+  const auto written = ::fstat(STDERR_FILENO, &error) == 0 ? std::optional(error) : std::nullopt;
+  refuseSameFile(fileBehind(input, STDIN_FILENO), written, readName(input), "standard error");
 }
 
 // Standard input and output stay open after their slots close: the

@@ -21,6 +21,8 @@ namespace orvanta::cli {
 // both sides is no such file. Throws RuntimeError (File already open)
 // naming both.
 void refuseReadingItsOwnOutput(const std::string& input, const std::string& output);
+// The same for standard error, where --verbose writes the window's lines.
+void refuseReadingStandardError(const std::string& input);
 
 // How a conversion's input is named in messages: "standard input" for "-",
 // else the name quoted.
