@@ -2,8 +2,10 @@
 
 #include "DirectWindow.h"
 #include "platform/QtPlatform.h"
+#include "textrec/Process.h"
 
 int main(int argc, char** argv) {
+  orvanta::textrec::prepareProcess();
   QApplication application(argc, argv);
   // The window class (X11) and application id (Wayland) that the suite's
   // desktop entry names, whatever name the program was started by.

@@ -6,7 +6,8 @@
 // comma or a line end (CR LF, a lone CR or LF) alone is an empty field, any
 // other run up to a blank, comma, line end or the end is a number when it
 // follows the grammar and a text otherwise, and one comma or line end after
-// it is consumed.
+// it is consumed; a UTF-8 byte-order mark (EF BB BF) at the very start of
+// the file is skipped.
 //
 // The first byte chooses the mode.
 // - Input (bit 7 clear): the rest is the file. Statements alternate between
@@ -64,7 +65,7 @@ bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 std::vector<ModelField> modelFields(std::string_view file) {
   std::vector<ModelField> fields;
-  std::size_t i = 0;
+  std::size_t i = file.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   const std::size_t n = file.size();
   const auto skipLineEnd = [&] {
     const bool cr = file[i] == '\r';

@@ -2,8 +2,10 @@
 
 #include "LauncherWindow.h"
 #include "platform/QtPlatform.h"
+#include "textrec/Process.h"
 
 int main(int argc, char** argv) {
+  orvanta::textrec::prepareProcess();
   QApplication application(argc, argv);
   // Also the window class (X11) that the launcher's desktop entry names; the
   // application id (Wayland) is the entry's name.

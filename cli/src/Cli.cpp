@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include <algorithm>
+#include <iostream>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -123,37 +124,16 @@ void helpText(Call& call) {
     call.out << subcommandUsage(*command);
     return;
   }
-  std::string text = usageText();
-  text +=
-      "\nThe suite's computations for scripts and batches.\n"
-      "\nThe angle subcommands take angles in degrees, written as decimal numbers\n"
-      "with a point (\"72.6\", \"-30\", \".5\", \"1E3\"). Results are cut down, not\n"
-      "rounded, to hundredths (the sum to thousandths) and printed on one line,\n"
-      "separated by blanks.\n"
-      "\nThe conversions read and write record files: numbers separated by blanks,\n"
-      "commas or line ends, written in print zones 14 columns wide with CR LF\n"
-      "line ends. IN or OUT \"-\" stands for standard input or output, so that\n"
-      "they work in a pipeline:\n"
-      "  " + std::string(kProgram) + " usgs-to-slip quakes.txt - | " + std::string(kProgram) +
-      " slip-to-focal - focal.txt\n"
-      "They convert record by record: any count, in memory that does not grow.\n"
-      "\nSubcommands:\n";
+  std::string text = usageText() + '\n' + helpSections().overview + "\nSubcommands:\n";
   for (const Subcommand& command : subcommands()) text += '\n' + subcommandHelp(command);
-  text +=
-      "\nOptions:\n"
-      "  -h, --help     this text; after a subcommand, that subcommand's help\n"
-      "  --version      the version of the suite\n"
-      "  --             ends the options: an argument after it that begins with\n"
-      "                 \"-\" is a file name\n"
-      "\nExit status: 0 on success; 1 on a run-time error (a text that is not a\n"
-      "number, a number too large, a division by zero for a line along an axis\n"
-      "or pointing straight up, a file that is missing or ends early), reported\n"
-      "on standard error: an angle subcommand prints nothing on standard output,\n"
-      "a conversion names the record it stopped at and keeps the records written\n"
-      "before it; 2 on wrong usage.\n";
+  text += "\nOptions:\n" + helpSections().options + "\nExit status: " + helpSections().exitStatus;
   call.out << text;
 }
 
+
+void reportFailure(std::ostream& err, const std::string& where, const RuntimeError& error) {
+  err << kProgram << ": " << where << error.what() << '\n';
+}
 
 int usageError(std::ostream& err, const std::string& problem) {
   err << kProgram << ": " << problem << '\n'
@@ -211,7 +191,70 @@ bool isHelp(const std::string& arg) { return arg == "-h" || arg == "--help"; }
 
 }  // namespace
 
+const HelpSections& helpSections() {
+  static const HelpSections sections{
+      // The overview: paragraphs separated by an empty line; a line that
+      // starts with two blanks is an example command.
+      "The suite's computations for scripts and batches.\n"
+      "\nThe angle subcommands take angles in degrees, written as decimal numbers\n"
+      "with a point (\"72.6\", \"-30\", \".5\", \"1E3\"). Results are cut down, not\n"
+      "rounded, to hundredths (the sum to thousandths) and printed on one line,\n"
+      "separated by blanks. Given no numbers, they read cases from standard\n"
+      "input, one per line (numbers separated by blanks or commas), and print\n"
+      "one result line per case as it is read; a bad line is reported on\n"
+      "standard error with its line number and the run goes on:\n"
+      "  " + std::string(kProgram) + " line-from-angles < cases.txt > results.txt\n"
+      "\nThe conversions read and write record files: numbers separated by blanks,\n"
+      "commas or line ends, written in print zones 14 columns wide with CR LF\n"
+      "line ends. IN or OUT \"-\" stands for standard input or output, so that\n"
+      "they work in a pipeline:\n"
+      "  " + std::string(kProgram) + " usgs-to-slip quakes.txt - | " + std::string(kProgram) +
+      " slip-to-focal - focal.txt\n"
+      "/dev/stdin, /dev/stdout and FIFOs (<(...) and >(...) in bash) work as \"-\"\n"
+      "does. They convert record by record: any count, in memory that does not\n"
+      "grow. An output file is written beside OUT and takes its name only when\n"
+      "the run succeeded, so a failed run leaves an existing OUT as it was;\n"
+      "--keep-partial keeps the records written before a failure instead. A run\n"
+      "whose output is its own input, however the two are named, is refused.\n"
+      "Lines after the last record that the count announced are not read; how\n"
+      "many there were is said on standard error.\n",
+      // The options every subcommand takes, one per line.
+      "  -h, --help     this text; after a subcommand, that subcommand's help\n"
+      "  --version      the version of the suite\n"
+      "  --             ends the options: an argument after it that begins with\n"
+      "                 \"-\" is a file name\n",
+      // What the exit status says.
+      "0 on success; 1 on a run-time error (a text that is not a\n"
+      "number, a number too large, a division by zero for a line along an axis\n"
+      "or pointing straight up, a file that is missing or ends early), reported\n"
+      "on standard error: an angle subcommand prints nothing on standard output\n"
+      "(in a batch, nothing for that line, and the status is 1 when any line\n"
+      "failed), a conversion names the record it stopped at and leaves OUT as\n"
+      "it was; 2 on wrong usage.\n",
+      std::string(kVersion)};
+  return sections;
+}
+
+const std::vector<Subcommand>& subcommandTable() { return subcommands(); }
+
+std::string synopsisOf(const Subcommand& command) { return synopsis(command); }
+
+bool runCase(Call& call, const std::string& where, const std::function<void()>& body) {
+  try {
+    body();
+    return true;
+  } catch (const RuntimeError& error) {
+    call.out.flush();
+    reportFailure(call.err, where, error);
+    return false;
+  }
+}
+
 int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  return runCli(args, std::cin, out, err);
+}
+
+int runCli(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err) {
   if (args.empty()) return usageError(err, "no subcommand given");
   if (args.front() == "--version") {
     out << kProgram << ' ' << kVersion << '\n';
@@ -230,7 +273,7 @@ int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     return out.flush() ? 0 : 1;
   }
 
-  Call call{*command, {}, {}, out, err, nullptr};
+  Call call{*command, {}, {}, out, err, nullptr, in, nullptr};
   try {
     parseArguments(call, rest);
     command->run(call);
@@ -238,8 +281,14 @@ int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     return usageError(err, error.what());
   } catch (const RuntimeError& error) {
     out.flush();
-    err << kProgram << ": " << (call.stoppedAt ? call.stoppedAt() : std::string()) << error.what()
-        << '\n';
+    reportFailure(err, call.stoppedAt ? call.stoppedAt() : std::string(), error);
+    if (call.onFailure) {
+      try {
+        call.onFailure();
+      } catch (const RuntimeError& later) {
+        reportFailure(err, std::string(), later);
+      }
+    }
     return 1;
   }
   out.flush();
@@ -247,7 +296,7 @@ int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& e
     err << kProgram << ": standard output could not be written\n";
     return 1;
   }
-  return 0;
+  return call.failed ? 1 : 0;
 }
 
 }  // namespace orvanta::cli

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -37,6 +38,16 @@ struct Call {
   // Where a long run stands, for its failure message ("record 3: "); set by
   // the subcommand before the run, asked only after a failure.
   std::function<std::string()> stoppedAt;
+  // Standard input, for subcommands that read cases from it.
+  std::istream& in;
+  // What a failed run still has to do once its message is out (a
+  // conversion removes or keeps its unfinished output); set by the
+  // subcommand, run by the guard after a failure. It may throw
+  // RuntimeError, which is reported too.
+  std::function<void()> onFailure;
+  // Set by a subcommand whose run went on past failures it has reported (a
+  // batch with bad lines): the exit status is then 1.
+  bool failed = false;
 
   bool has(std::string_view option) const;
   // The value of an option given once or more (the last one counts), or
@@ -59,6 +70,30 @@ struct Subcommand {
   std::string help;
   void (*run)(Call& call) = nullptr;
 };
+
+// The help that is not generated from the rows, shared by --help and the
+// manual page: the overview (paragraphs separated by an empty line; a line
+// that starts with two blanks is an example command), the options every
+// subcommand takes (one per line, as --help shows them), what the exit
+// status says, and the suite's version.
+struct HelpSections {
+  std::string overview;
+  std::string options;
+  std::string exitStatus;
+  std::string version;
+};
+const HelpSections& helpSections();
+
+// The whole table, "help" last, and a row's synopsis as the usage shows it
+// ("usgs-to-slip [--verbose] [--keep-partial] IN OUT"): for generators of
+// the manual page and the shell completion.
+const std::vector<Subcommand>& subcommandTable();
+std::string synopsisOf(const Subcommand& command);
+
+// Runs one case of a batch (a line of standard input) inside the program's
+// guard: a RuntimeError is reported on call.err as a failed run's is, with
+// `where` ("line 3: ") in front, and gives false; the batch goes on.
+bool runCase(Call& call, const std::string& where, const std::function<void()>& body);
 
 // The groups of subcommands, each in its own file.
 std::vector<Subcommand> angleSubcommands();

@@ -383,6 +383,17 @@ TEST_F(Form1Test, UsgsRunNumbersTheRecordsAndSaysDone) {
   EXPECT_EQ(platform_->messageBoxes.size(), 1u);
 }
 
+TEST_F(Form1Test, AFileSavedWithAByteOrderMarkConvertsAsOneWithout) {
+  // An editor may begin a file with the UTF-8 byte-order mark: the count
+  // behind it is still a number.
+  write("usgs.txt", "\xEF\xBB\xBF" + std::string(kThreeRecords));
+  choose("input1", {"usgs.txt"});
+  choose("output1", {"slip.txt"});
+  choose("run1");
+  EXPECT_EQ(reportedKinds(), std::vector<ErrorKind>{});
+  EXPECT_EQ(read("slip.txt"), kThreeSlipLines);
+}
+
 TEST_F(Form1Test, FilesChosenInOneMenuServeTheOther) {
   write("slip.txt", " 1 \r\n60 30 26 316\r\n");
   choose("input1", {"slip.txt"});

@@ -5,8 +5,9 @@
 // short file reported as done; and what the output file holds is whole
 // lines, as many as the message says.
 //
-// A full disk is a file-size limit (RLIMIT_FSIZE, with SIGXFSZ ignored so
-// that a write past it fails with EFBIG), or /dev/full as standard output.
+// A full disk is a file-size limit (RLIMIT_FSIZE; the window tests ignore
+// SIGXFSZ so that a write past it fails with EFBIG, orvanta-cli catches it
+// itself), or /dev/full as standard output.
 // A folder that cannot be written: as root, whom permission bits do not
 // stop, it is made immutable, and orvanta-cli runs as the user nobody.
 #include <fcntl.h>
@@ -261,31 +262,56 @@ CliRun runCli(const testsupport::TempFolder& folder, const std::vector<std::stri
   return run;
 }
 
-void limitFiles(rlim_t bytes) {
-  ::signal(SIGXFSZ, SIG_IGN);
-  rlimit limited{};
-  ::getrlimit(RLIMIT_FSIZE, &limited);
-  limited.rlim_cur = bytes;
-  ::setrlimit(RLIMIT_FSIZE, &limited);
-}
-
 class CliFaults : public testing::Test {
  protected:
   testsupport::TempFolder folder_;
 };
 
-TEST_F(CliFaults, AFullDiskIsAFailureAndTheFileHoldsWholeLines) {
+// The files of a folder whose names start with a dot: an output's
+// temporary file left behind.
+std::vector<std::string> hiddenFiles(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with(".")) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+TEST_F(CliFaults, AFullDiskIsAFailureThatLeavesTheOutputAsItWasOrWholeLines) {
+  // The output file takes its name only when the run succeeded: after a
+  // full disk an existing file is as it was, and with --keep-partial it
+  // holds the whole lines written before the failure. The file-size limit
+  // kills no one: the program catches SIGXFSZ itself, so the child here
+  // leaves the signal as it is.
   constexpr int kRecords = 40000;
   folder_.write("usgs.txt", usgsFile(kRecords, kRecords));
-  // The limit applies to the child's files only; its standard streams are
-  // opened before it is set.
-  const CliRun run = runCli(folder_, {"usgs-to-slip", folder_.pathOf("usgs.txt"), folder_.pathOf("slip.txt")},
-                            "/dev/null", "", [] { limitFiles(300 * 1000); });
-  EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_NE(run.err.find("Path/File access error"), std::string::npos) << run.err;
-  const long held = wholeRecords(folder_.read("slip.txt"), kRecords);
-  EXPECT_GE(held, 0) << "the file ends inside a line";
-  EXPECT_LT(held, kRecords);
+  struct Row {
+    const char* name;
+    bool keepPartial;
+  };
+  for (const Row row : {Row{"without --keep-partial", false}, Row{"with --keep-partial", true}}) {
+    SCOPED_TRACE(row.name);
+    folder_.write("slip.txt", "old\r\n");
+    std::vector<std::string> args = {"usgs-to-slip", folder_.pathOf("usgs.txt"), folder_.pathOf("slip.txt")};
+    if (row.keepPartial) args.push_back("--keep-partial");
+    // The limit applies to the child's files only; its standard streams are
+    // opened before it is set.
+    const CliRun run = runCli(folder_, args, "/dev/null", "", [] {
+      rlimit limited{};
+      ::getrlimit(RLIMIT_FSIZE, &limited);
+      limited.rlim_cur = 300 * 1000;
+      ::setrlimit(RLIMIT_FSIZE, &limited);
+    });
+    EXPECT_EQ(run.status, 1) << "128 + 25 is SIGXFSZ: " << run.err;
+    EXPECT_NE(run.err.find("Path/File access error"), std::string::npos) << run.err;
+    EXPECT_EQ(hiddenFiles(folder_.path()), std::vector<std::string>{});
+    if (!row.keepPartial) {
+      EXPECT_EQ(folder_.read("slip.txt"), "old\r\n");
+      continue;
+    }
+    const long held = wholeRecords(folder_.read("slip.txt"), kRecords);
+    EXPECT_GT(held, 0) << "the file ends inside a line, or holds nothing";
+    EXPECT_LT(held, kRecords);
+  }
 }
 
 TEST_F(CliFaults, AFullDiskOnStandardOutputIsAFailure) {
@@ -322,14 +348,17 @@ TEST_F(CliFaults, AFolderThatCannotBeWrittenIsRefused) {
   EXPECT_NE(run.err.find("Path/File access error"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("locked/slip.txt"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(folder_.path() / "locked/slip.txt"));
+  EXPECT_EQ(hiddenFiles(folder_.path() / "locked"), std::vector<std::string>{});
 }
 
 TEST_F(CliFaults, AFolderRemovedWhileTheOutputIsOpenIsAFailure) {
   // The records come through a pipe, so that the folder goes while the
   // output is open and the run waits for the rest.
   folder_.folder("run");
+  // Closed on exec: the program must not hold the writing end itself, or it
+  // would wait for the end of its input for ever.
   int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
+  ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
   const std::string fifoIn = "/dev/fd/" + std::to_string(pipeFds[0]);
   const CliRun run = runCli(folder_, {"usgs-to-slip", "-", folder_.pathOf("run/slip.txt")}, fifoIn, "", {},
                             [&](pid_t) {
@@ -337,8 +366,9 @@ TEST_F(CliFaults, AFolderRemovedWhileTheOutputIsOpenIsAFailure) {
                               const std::string first = usgsFile(3, 1);
                               ASSERT_EQ(::write(pipeFds[1], first.data(), first.size()),
                                         static_cast<ssize_t>(first.size()));
-                              // Wait until the output file is there, then remove its folder.
-                              for (int i = 0; i < 500 && !fs::exists(folder_.path() / "run/slip.txt"); ++i)
+                              // Wait until the output file (a temporary file until the
+                              // run succeeds) is there, then remove its folder.
+                              for (int i = 0; i < 500 && fs::is_empty(folder_.path() / "run"); ++i)
                                 ::usleep(10000);
                               fs::remove_all(folder_.path() / "run");
                               const std::string rest = kRecord + kRecord;
@@ -348,6 +378,7 @@ TEST_F(CliFaults, AFolderRemovedWhileTheOutputIsOpenIsAFailure) {
                             });
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find("removed"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(folder_.path() / "run"));
 }
 
 // Cut short or grown while the program runs: whenever the change lands,
@@ -368,7 +399,8 @@ TEST_F(CliFaults, AnInputChangedWhileOpenIsNeverAShortSuccess) {
     SCOPED_TRACE(row.name);
     folder_.write("usgs.txt", row.before);
     const CliRun run =
-        runCli(folder_, {"usgs-to-slip", folder_.pathOf("usgs.txt"), folder_.pathOf("slip.txt")}, "/dev/null", "", {},
+        runCli(folder_, {"usgs-to-slip", "--keep-partial", folder_.pathOf("usgs.txt"), folder_.pathOf("slip.txt")},
+               "/dev/null", "", {},
                [&](pid_t) {
                  ::usleep(20000);
                  // Rewritten in place: the open file changes under the reader.
@@ -386,6 +418,7 @@ TEST_F(CliFaults, AnInputChangedWhileOpenIsNeverAShortSuccess) {
       EXPECT_EQ(run.status, 1);
       EXPECT_NE(run.err.find("Input past end of file"), std::string::npos) << run.err;
       EXPECT_LT(held, kRecords);
+      EXPECT_GT(held, 0) << "--keep-partial keeps the records before the failure";
     }
   }
 }

@@ -90,6 +90,7 @@ bool samePath(const fs::path& a, const fs::path& b) {
     case ENOTDIR: throw RuntimeError(ErrorKind::PathNotFound, where + ": the folder does not exist");
     case EISDIR: throw RuntimeError(ErrorKind::PathFileAccessError, where + " is a folder");
     case ELOOP:
+      if (!forOutput) throw RuntimeError(ErrorKind::PathFileAccessError, where + ": " + systemMessage(error));
       throw RuntimeError(ErrorKind::PathFileAccessError,
                          where + " is a symbolic link: an output file is never written through a link");
     case ENXIO:
@@ -101,33 +102,97 @@ bool samePath(const fs::path& a, const fs::path& b) {
   }
 }
 
-// Opens `file` without following a link in its last component for output,
-// without blocking on a FIFO or a device, and closed on exec so that
-// programs started later do not inherit it. Only a regular file is taken.
-int openRegularFile(int slot, const std::string& path, const fs::path& file, bool forOutput) {
-  int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  flags |= forOutput ? O_WRONLY | O_CREAT | O_NOFOLLOW : O_RDONLY;
+int openRetrying(const char* path, int flags, mode_t mode = 0) {
   int fd = -1;
   do {
-    fd = ::open(file.c_str(), flags, 0666);
+    fd = ::open(path, flags, mode);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) failOpen(slot, path, file, errno, forOutput);
+  return fd;
+}
 
+// The open(2) error that stands for a file of this type, or 0 for a
+// regular file, the only kind a slot takes.
+int typeError(const struct stat& status) {
+  if (S_ISREG(status.st_mode)) return 0;
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  if (S_ISLNK(status.st_mode)) return ELOOP;
+  return ENXIO;
+}
+
+bool sameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Opens the name for real, without blocking, and checks that it is still the
+// file whose status was looked at. Where the system cannot reopen a
+// descriptor of its own (no /proc), this is the best there is: the name may
+// change between the look and the open, and the look then only keeps the
+// slot from taking what it opened.
+int openLookedAt(const fs::path& file, int flags, const struct stat& looked, int& failure) {
+  const int fd = openRetrying(file.c_str(), flags | O_NONBLOCK);
+  if (fd < 0) {
+    failure = errno;
+    return -1;
+  }
   struct stat status {};
-  int failure = 0;
-  if (::fstat(fd, &status) != 0)
-    failure = errno;
-  else if (S_ISDIR(status.st_mode))
-    failure = EISDIR;
-  else if (!S_ISREG(status.st_mode))
-    failure = ENXIO;
-  // Back to blocking reads and writes for a regular file; emptying comes
-  // only now that the file is known to be one.
-  if (failure == 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK & ~O_CREAT & ~O_NOFOLLOW & ~O_CLOEXEC &
-                                                 ~O_NOCTTY) != 0)
-    failure = errno;
-  if (failure == 0 && forOutput && ::ftruncate(fd, 0) != 0) failure = errno;
+  failure = ::fstat(fd, &status) != 0 ? errno : (sameInode(status, looked) ? typeError(status) : ENXIO);
+  // Back to blocking reads and writes.
+  if (failure == 0 && ::fcntl(fd, F_SETFL, 0) != 0) failure = errno;
   if (failure != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Opens `file` only when it is a regular file, looking at its type before
+// anything is opened: opening a device or a FIFO can have effects of its
+// own (a FIFO's writer goes on, a tape rewinds), so a slot never opens one.
+// For output a link in the last component is never followed and a missing
+// file is created new; an existing file is emptied only once it has been
+// opened as the regular file it was seen to be. Every descriptor is closed
+// on exec, so that programs started later do not inherit it.
+//
+// On Linux the name is first opened as a path only (O_PATH, which opens
+// nothing for reading or writing), its type read through that descriptor,
+// and the very file looked at then opened through /proc/self/fd, whatever
+// has become of the name meanwhile.
+int openRegularFile(int slot, const std::string& path, const fs::path& file, bool forOutput) {
+  const int access = (forOutput ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
+  const int noFollow = forOutput ? O_NOFOLLOW : 0;
+  int fd = -1;
+  bool created = false;
+  while (fd < 0) {
+    struct stat status {};
+    int failure = 0;
+#ifdef O_PATH
+    const int pathFd = openRetrying(file.c_str(), O_PATH | O_CLOEXEC | noFollow);
+    const int lookError = pathFd < 0 ? errno : (::fstat(pathFd, &status) != 0 ? errno : 0);
+#else
+    const int lookError =
+        (forOutput ? ::lstat(file.c_str(), &status) : ::stat(file.c_str(), &status)) != 0 ? errno : 0;
+#endif
+    if (lookError == ENOENT && forOutput) {
+      // A new file: created here, so it can be nothing but a regular file.
+      fd = openRetrying(file.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+      created = fd >= 0;
+      // EEXIST: made by someone else since the look; look at it again.
+      if (fd < 0 && errno != EEXIST) failOpen(slot, path, file, errno, forOutput);
+      continue;
+    }
+    failure = lookError != 0 ? lookError : typeError(status);
+#ifdef O_PATH
+    if (failure == 0) {
+      fd = openRetrying(("/proc/self/fd/" + std::to_string(pathFd)).c_str(), access);
+      if (fd < 0 && errno == ENOENT) fd = openLookedAt(file, access | noFollow, status, failure);
+      else if (fd < 0) failure = errno;
+    }
+    if (pathFd >= 0) ::close(pathFd);
+#else
+    if (failure == 0) fd = openLookedAt(file, access | noFollow, status, failure);
+#endif
+    if (failure != 0) failOpen(slot, path, file, failure, forOutput);
+  }
+  if (forOutput && !created && ::ftruncate(fd, 0) != 0) {
+    const int failure = errno;
     ::close(fd);
     failOpen(slot, path, file, failure, forOutput);
   }
@@ -137,8 +202,9 @@ int openRegularFile(int slot, const std::string& path, const fs::path& file, boo
 }  // namespace
 
 struct SlotTable::Slot {
-  Slot(int number, Mode mode, std::string name, fs::path file, int fd, bool ownsFd)
-      : number(number), mode(mode), name(std::move(name)), file(std::move(file)), fd(fd), ownsFd(ownsFd) {
+  Slot(int number, Mode mode, std::string name, fs::path file, int fd, bool ownsFd, bool ownsFile)
+      : number(number), mode(mode), name(std::move(name)), file(std::move(file)), fd(fd), ownsFd(ownsFd),
+        ownsFile(ownsFile) {
     // Output pending grows as lines come, up to the flush size.
     if (mode == Mode::Input) {
       capacity = kSmallestInputBuffer;
@@ -175,7 +241,7 @@ struct SlotTable::Slot {
         const std::string_view taken(pending.data(), pending.size() - left);
         const std::size_t lastEnd = taken.rfind(kLineEnd);
         const std::size_t whole = lastEnd == std::string_view::npos ? 0 : lastEnd + kLineEnd.size();
-        if (whole < taken.size() && ownsFd) (void)::ftruncate(fd, static_cast<off_t>(bytes + whole));
+        if (whole < taken.size() && ownsFile) (void)::ftruncate(fd, static_cast<off_t>(bytes + whole));
         lines += countLineEnds(taken.substr(0, whole));
         bytes += whole;
         pending.clear();
@@ -213,10 +279,15 @@ struct SlotTable::Slot {
         problem = error.detail();
       }
       struct stat status {};
-      if (problem.empty() && ownsFd && ::fstat(closing, &status) == 0 && status.st_nlink == 0) {
+      if (problem.empty() && ownsFile && ::fstat(closing, &status) == 0 && status.st_nlink == 0) {
         problem = describe() + ": the file was removed while it was open; the lines written to it are lost";
         lines = 0;
       }
+    }
+    if (mode == Mode::Input && countUnread) {
+      fd = closing;
+      unread = countLinesLeft();
+      fd = -1;
     }
     if (ownsFd && ::close(closing) != 0 && problem.empty() && mode == Mode::Output)
       problem = describe() + ": the file could not be written completely (" + systemMessage(errno) + ")";
@@ -224,6 +295,32 @@ struct SlotTable::Slot {
   }
 
   // --- Input ----------------------------------------------------------
+
+  // The lines left after the read position that hold something besides
+  // blanks, read to the end of the file a block at a time. A read that
+  // fails ends the count.
+  std::uint64_t countLinesLeft() {
+    std::uint64_t count = 0;
+    bool filled = false;  // the line in hand holds something
+    while (true) {
+      for (const char* at = buffer.get() + begin, *stop = buffer.get() + end; at != stop; ++at) {
+        if (isLineEnd(*at)) {
+          // CR LF ends one line: the LF finds the line empty.
+          count += filled ? 1 : 0;
+          filled = false;
+        } else if (!isBlank(*at)) {
+          filled = true;
+        }
+      }
+      begin = end;
+      try {
+        if (!refill()) break;
+      } catch (const RuntimeError&) {
+        break;
+      }
+    }
+    return count + (filled ? 1 : 0);
+  }
 
   // Reads more of the file behind the unread bytes [begin, end); false at
   // the end of the file. The unread bytes move to the front first.
@@ -284,8 +381,17 @@ struct SlotTable::Slot {
     if (cr && peek(0) == '\n') ++begin;
   }
 
+  // An editor may begin a file with the UTF-8 byte-order mark (EF BB BF):
+  // it is no part of the first field, and is skipped once, at the very
+  // start of the file.
+  void skipByteOrderMark() {
+    startSeen = true;
+    if (peek(0) == 0xEF && peek(1) == 0xBB && peek(2) == 0xBF) begin += 3;
+  }
+
   // One field of an input statement, as SlotTable::readField describes.
   Value takeField() {
+    if (!startSeen) skipByteOrderMark();
     int c = skipBlanks();
     if (c < 0) throw RuntimeError(ErrorKind::InputPastEndOfFile, describe());
     if (c == ',') {
@@ -382,6 +488,7 @@ struct SlotTable::Slot {
   const fs::path file;     // the absolute native path; empty for a descriptor
   int fd;
   const bool ownsFd;
+  const bool ownsFile;  // written from its start by this slot alone
 
   // Open for output.
   std::string pending;
@@ -396,6 +503,9 @@ struct SlotTable::Slot {
   std::size_t begin = 0;
   std::size_t end = 0;
   bool atEnd = false;
+  bool startSeen = false;  // the byte-order mark has been looked for
+  bool countUnread = false;
+  std::uint64_t unread = 0;  // lines left unread, counted at close
   std::uint64_t lineEndsRead = 0;
 };
 
@@ -419,12 +529,14 @@ std::string render(const Value& value) {
 SlotTable::SlotTable() : SlotTable([](const std::string& path) { return fs::path(path); }) {}
 
 SlotTable::SlotTable(PathResolver resolve)
-    : resolve_(std::move(resolve)), slots_(kSlotCount), closedLines_(kSlotCount, 0) {}
+    : resolve_(std::move(resolve)), slots_(kSlotCount), closedLines_(kSlotCount, 0), unreadLines_(kSlotCount, 0) {}
 
 SlotTable::~SlotTable() {
   // Output reaches its file; a failed write has no one left to report to.
   for (auto& slot : slots_) {
     if (!slot) continue;
+    // Nobody asks for the count any more: the rest of the input stays unread.
+    slot->countUnread = false;
     try {
       slot->finish();
     } catch (const RuntimeError&) {
@@ -479,7 +591,7 @@ void SlotTable::openInput(int slot, const std::string& path) {
   // Lines printed so far to the same file through another slot belong to it.
   if (Slot* writer = holderOf(file); writer != nullptr && writer->mode == Mode::Output) writer->writePending();
   const int fd = openRegularFile(slot, path, file, false);
-  entry(slot) = std::make_unique<Slot>(slot, Mode::Input, path, std::move(file), fd, true);
+  entry(slot) = std::make_unique<Slot>(slot, Mode::Input, path, std::move(file), fd, true, true);
 }
 
 void SlotTable::refuseHeld(int slot, const std::string& path, const fs::path& file) {
@@ -494,32 +606,44 @@ void SlotTable::openOutput(int slot, const std::string& path) {
   fs::path file = nativePath(slot, path);
   refuseHeld(slot, path, file);
   const int fd = openRegularFile(slot, path, file, true);
-  entry(slot) = std::make_unique<Slot>(slot, Mode::Output, path, std::move(file), fd, true);
+  entry(slot) = std::make_unique<Slot>(slot, Mode::Output, path, std::move(file), fd, true, true);
 }
 
 void SlotTable::openInputDescriptor(int slot, const std::string& name, int fd) {
   checkClosed(slot, name);
-  entry(slot) = std::make_unique<Slot>(slot, Mode::Input, name, fs::path(), fd, false);
+  entry(slot) = std::make_unique<Slot>(slot, Mode::Input, name, fs::path(), fd, false, false);
 }
 
-void SlotTable::openOutputDescriptor(int slot, const std::string& name, int fd) {
+void SlotTable::openOutputDescriptor(int slot, const std::string& name, int fd, DescriptorFile file) {
   checkClosed(slot, name);
-  entry(slot) = std::make_unique<Slot>(slot, Mode::Output, name, fs::path(), fd, false);
+  entry(slot) =
+      std::make_unique<Slot>(slot, Mode::Output, name, fs::path(), fd, false, file == DescriptorFile::Own);
+}
+
+void SlotTable::countUnreadLinesAtClose(int slot) { openSlot(slot, Mode::Input).countUnread = true; }
+
+std::uint64_t SlotTable::unreadLines(int slot) const {
+  if (slot < 1 || slot > kSlotCount) return 0;
+  return unreadLines_[static_cast<std::size_t>(slot - 1)];
+}
+
+void SlotTable::keepCounts(const Slot& slot) {
+  const auto index = static_cast<std::size_t>(slot.number - 1);
+  closedLines_[index] = slot.lines;
+  unreadLines_[index] = slot.unread;
 }
 
 void SlotTable::close(int slot) {
   auto& s = entry(slot);
   if (!s) return;
   const std::unique_ptr<Slot> closing = std::move(s);
-  Slot& finishing = *closing;
-  const auto keepLines = [&] { closedLines_[static_cast<std::size_t>(slot - 1)] = finishing.lines; };
   try {
-    finishing.finish();
+    closing->finish();
   } catch (const RuntimeError&) {
-    keepLines();
+    keepCounts(*closing);
     throw;
   }
-  keepLines();
+  keepCounts(*closing);
 }
 
 void SlotTable::closeAll() {
@@ -532,7 +656,7 @@ void SlotTable::closeAll() {
     } catch (const RuntimeError& error) {
       if (!failure) failure = error;
     }
-    closedLines_[static_cast<std::size_t>(closing->number - 1)] = closing->lines;
+    keepCounts(*closing);
   }
   if (failure) throw *failure;
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -67,6 +68,62 @@ TEST_F(FileSafety, OnlyRegularFilesAreTakenAndNothingBlocks) {
     SlotTable slots;
     EXPECT_EQ(failureOf([&] { row.open(slots); }), ErrorKind::PathFileAccessError);
     EXPECT_FALSE(slots.isOpen(2) || slots.isOpen(3));
+  }
+}
+
+// Whether process `child` ends within a fifth of a second.
+bool endsSoon(pid_t child) {
+  for (int i = 0; i < 20; ++i) {
+    if (::waitpid(child, nullptr, WNOHANG) == child) return true;
+    ::usleep(10000);
+  }
+  return false;
+}
+
+// Waits until process `child` sleeps (blocked in a system call).
+void waitUntilBlocked(pid_t child) {
+  const std::string stat = "/proc/" + std::to_string(child) + "/stat";
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream file(stat);
+    std::string line;
+    std::getline(file, line);
+    const std::size_t state = line.rfind(')');
+    if (state != std::string::npos && state + 2 < line.size() && line[state + 2] == 'S') return;
+    ::usleep(10000);
+  }
+}
+
+TEST_F(FileSafety, AFIFOIsNeverOpenedSoItsOtherEndWaitsOn) {
+  // Opening one end of a FIFO lets a process that waits to open the other
+  // end go on: the slot must look at the file, not open it. A child waits
+  // to open the other end; it is still waiting after the slot refused.
+  if (!fs::exists("/proc/self/stat")) GTEST_SKIP() << "no /proc to see a process wait";
+  struct Row {
+    const char* name;
+    int waitingEnd;  // how the child opens the FIFO
+    std::function<void(SlotTable&, const std::string&)> open;
+  };
+  const std::vector<Row> rows = {
+      {"input, with a writer waiting", O_WRONLY, [](SlotTable& s, const std::string& f) { s.openInput(2, f); }},
+      {"output, with a reader waiting", O_RDONLY, [](SlotTable& s, const std::string& f) { s.openOutput(3, f); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string fifo = folder.pathOf(std::string("fifo-") + (row.waitingEnd == O_RDONLY ? "r" : "w"));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(::open(fifo.c_str(), row.waitingEnd) >= 0 ? 0 : 1);
+    waitUntilBlocked(child);
+    SlotTable slots;
+    EXPECT_EQ(failureOf([&] { row.open(slots, fifo); }), ErrorKind::PathFileAccessError);
+    EXPECT_FALSE(endsSoon(child)) << "the slot opened the FIFO";
+    // Let the child go: open the end it waits for.
+    const int other = ::open(fifo.c_str(), (row.waitingEnd == O_RDONLY ? O_WRONLY : O_RDONLY) | O_NONBLOCK);
+    EXPECT_GE(other, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (other >= 0) ::close(other);
   }
 }
 
@@ -323,6 +380,77 @@ TEST_F(FileSafety, BadNamesAndUnsearchableFolders) {
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot give up root here";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "an unsearchable folder was not an access error";
+}
+
+TEST_F(FileSafety, ADescriptorFileOfTheSlotsOwnKeepsWholeLinesAndItsRemovalIsReported) {
+  // A temporary output file handed to a slot by its descriptor is the
+  // slot's own file: a full disk leaves whole lines in it, and a file whose
+  // folder went while it was open is no success.
+  const std::string line(98, 'x');
+  {
+    const int fd = ::open(folder.pathOf("own.tmp").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    SlotTable slots;
+    slots.openOutputDescriptor(3, "out.txt", fd, SlotTable::DescriptorFile::Own);
+    testsupport::withFileSizeLimit(100 * 1000 + 50, [&] {
+      const auto kind = failureOf([&] {
+        for (int i = 0; i < 100000; ++i) slots.print(3, {{line, Separator::LineEnd}});
+      });
+      EXPECT_EQ(kind, ErrorKind::PathFileAccessError);
+    });
+    EXPECT_EQ(failureOf([&] { slots.close(3); }), ErrorKind::PathFileAccessError);
+    ::close(fd);
+    const auto size = fs::file_size(folder.path() / "own.tmp");
+    EXPECT_GT(size, 0u);
+    EXPECT_EQ(size % (line.size() + 2), 0u) << "the file ends inside a line";
+  }
+  folder.folder("run");
+  const int fd = ::open(folder.pathOf("run/own.tmp").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  SlotTable slots;
+  slots.openOutputDescriptor(3, "out.txt", fd, SlotTable::DescriptorFile::Own);
+  slots.print(3, {{45, Separator::LineEnd}});
+  fs::remove_all(folder.path() / "run");
+  std::string detail;
+  EXPECT_EQ(failureOf([&] { slots.close(3); }, &detail), ErrorKind::PathFileAccessError);
+  EXPECT_NE(detail.find("removed"), std::string::npos) << detail;
+  ::close(fd);
+}
+
+TEST_F(FileSafety, TheLinesLeftUnreadAreCountedAtCloseWhenAsked) {
+  struct Row {
+    const char* name;
+    std::string content;
+    int fieldsRead;
+    std::uint64_t unread;
+  };
+  std::string manyLines;
+  for (int i = 0; i < 100000; ++i) manyLines += "30 60 -30\r\n";
+  const std::vector<Row> rows = {
+      {"nothing after the last field", "1\r\n10 20 30\r\n", 4, 0},
+      {"no line end at the end", "1\r\n10 20 30", 4, 0},
+      {"empty lines and blanks are no unread lines", "1 2\r\n\r\n  \t\r\n\n", 2, 0},
+      {"the rest of the line read last", "1 2 3 x\r\n", 3, 1},
+      {"lines after it", "1\r\n2\r\n3\r\n\r\n4", 1, 3},
+      {"lone LF and lone CR line ends", "1\nx\ny\rz", 1, 3},
+      {"far more than one block of lines", "1\r\n" + manyLines, 1, 100000},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    folder.write("in.txt", row.content);
+    SlotTable slots;
+    slots.openInput(2, folder.pathOf("in.txt"));
+    slots.countUnreadLinesAtClose(2);
+    for (int i = 0; i < row.fieldsRead; ++i) slots.readField(2);
+    slots.close(2);
+    EXPECT_EQ(slots.unreadLines(2), row.unread);
+  }
+  // Not asked: nothing is counted, and the count goes with a new open.
+  folder.write("in.txt", "1\r\n2\r\n");
+  SlotTable slots;
+  slots.openInput(2, folder.pathOf("in.txt"));
+  slots.close(2);
+  EXPECT_EQ(slots.unreadLines(2), 0u);
 }
 
 TEST_F(FileSafety, DescriptorSlotsReadAndWriteAPipeAndLeaveItOpen) {

@@ -67,6 +67,12 @@ TEST_F(ReadFields, TakesFreeFormatFieldsWhateverTheLines) {
       {"a quote is a character like any other", "\"a b\"", {2}, {"\"a", "b\""}},
       {"8-bit bytes are taken as they are", "\xe9t\xe9 5\r\n", {2}, {"\xe9t\xe9", 5}},
       {"a too-small magnitude reads as 0", "1e-400", {1}, {0.0}},
+      // An editor's UTF-8 byte-order mark is skipped at the very start only.
+      {"a byte-order mark at the start is skipped", "\xEF\xBB\xBF" "3\r\n10 20 30\r\n", {1, 3}, countAndRecord},
+      {"a byte-order mark before an empty line", "\xEF\xBB\xBF\r\n5", {2}, {empty, 5}},
+      {"a byte-order mark after the start is a character", "3 \xEF\xBB\xBF" "10", {2}, {3, "\xEF\xBB\xBF" "10"}},
+      {"a second byte-order mark is a character", "\xEF\xBB\xBF\xEF\xBB\xBF" "3", {1}, {"\xEF\xBB\xBF" "3"}},
+      {"the first two bytes of a mark are a character", "\xEF\xBB" "3", {1}, {"\xEF\xBB" "3"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,11 +4,14 @@
 // writes to the streams it is given:
 // - the angle subcommands compute their whole output first and print it
 //   only when everything succeeded, so a failing run leaves standard
-//   output empty;
+//   output empty; given no numbers they read cases from `in`, one per line,
+//   and print one result line per case, a bad line reported on `err` with
+//   its number while the batch goes on (exit status 1 at its end);
 // - the conversions stream record by record from an input file to an
 //   output file ("-" for standard input or output, so that they work in a
 //   pipeline); what the converter's window would show goes to `err` with
-//   --verbose; a failure keeps the output written so far.
+//   --verbose; an output file takes its name only on success (see
+//   PendingOutput), or keeps what was written with --keep-partial.
 // Exit status:
 //   0  success;
 //   1  a run-time error (Type mismatch, Overflow, Division by zero, Input
@@ -20,13 +23,17 @@
 // subcommand's, "--version" the suite's version, all on `out` with status 0.
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <span>
 #include <string>
 
 namespace orvanta::cli {
 
-// `args` are the command-line arguments after the program name.
+// `args` are the command-line arguments after the program name; `in` is
+// standard input (std::cin when not given), which the angle subcommands
+// read their cases from when they are given no numbers.
 int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+int runCli(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err);
 
 }  // namespace orvanta::cli

@@ -13,8 +13,12 @@
 // through and have nothing to commit or remove: "-" and a name that leads to
 // the process's own standard output (/dev/stdout) write to descriptor 1; a
 // FIFO (a shell's process substitution), a terminal or another character
-// device is opened for writing. A symbolic link to anything else, a folder or
-// a missing folder is refused, as the converter's slots refuse them.
+// device is opened for writing. A symbolic link to anything else, a folder,
+// a block device or a missing folder is refused, as the converter's slots
+// refuse them.
+//
+// A signal that ends the program (Ctrl-C, kill, hangup, a closed pipe)
+// while a temporary file is pending removes it first.
 #pragma once
 
 #include <string>

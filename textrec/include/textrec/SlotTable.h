@@ -53,9 +53,10 @@ std::string render(const Value& value);
 // every slot starts closed. Failures are RuntimeErrors whose detail names
 // the slot and the file as the program gave it: slot #2, "C:\data\in.txt".
 //
-// Files: a slot opens only a regular file, never blocking on a FIFO or a
-// device; it creates or empties an output file without following a
-// symbolic link in its last component; and its file is not inherited by
+// Files: a slot opens only a regular file: it looks at the type of the file
+// a name leads to before it opens anything, so a FIFO or a device is never
+// opened (opening one can have effects of its own); it creates or empties
+// an output file without following a symbolic link in its last component; and its file is not inherited by
 // programs started later. Output is buffered in large blocks and written
 // out by flushAll (at the end of every event), on close, closeAll and
 // destruction; after the first write that fails, a slot writes nothing more
@@ -67,8 +68,9 @@ std::string render(const Value& value);
 //
 // The field reader follows the free format: fields are separated by commas,
 // blanks and line ends; an empty line or nothing between two commas is one
-// empty field. Beyond that it takes a tab as a blank, and a lone LF or a
-// lone CR as a line end like CR LF.
+// empty field. Beyond that it takes a tab as a blank, a lone LF or a lone
+// CR as a line end like CR LF, and skips a UTF-8 byte-order mark (EF BB
+// BF) at the very start of a file or stream, as editors may write one.
 class SlotTable {
  public:
   static constexpr int kSlotCount = 255;  // slots 1 to 255
@@ -97,6 +99,18 @@ class SlotTable {
   // written ("Path/File access error"), and the file is not touched. A
   // name holding a NUL character is a "Bad file name or number".
   void openOutput(int slot, const std::string& path);
+  // What the file behind an output descriptor is to its slot.
+  enum class DescriptorFile {
+    // A pipe, a terminal, or a file that others write too (standard output
+    // appended to a file): written as the lines come, nothing more.
+    Shared,
+    // A regular file made for this slot alone and written from its start
+    // (a temporary output file that is moved into place later): as with a
+    // file the slot opened itself, a write the file took only in part is
+    // cut back to its last line end, and a file removed while it was open
+    // is reported at close.
+    Own,
+  };
   // Fails as openOutput does when another slot holds the file that `path`
   // names, however it is spelt ("File already open"), and touches no file.
   // A program that must never read the file it writes calls it before it
@@ -107,7 +121,17 @@ class SlotTable {
   // messages. Closing the slot writes out what is pending but leaves the
   // descriptor open.
   void openInputDescriptor(int slot, const std::string& name, int fd);
-  void openOutputDescriptor(int slot, const std::string& name, int fd);
+  void openOutputDescriptor(int slot, const std::string& name, int fd,
+                            DescriptorFile file = DescriptorFile::Shared);
+  // Asks a slot open for input to count, when it closes, the lines left
+  // unread after its read position: the rest of the line it stands in and
+  // every line after it, each counted when it holds something besides
+  // blanks. Counting reads the rest of the file in blocks, holding none of
+  // it, and waits for the end of a pipe; a read that fails ends the count.
+  void countUnreadLinesAtClose(int slot);
+  // The lines that slot's last close counted, until it is opened again; 0
+  // when it was not asked to count them.
+  std::uint64_t unreadLines(int slot) const;
   // Writes out what is pending; closing a closed slot does nothing. A write
   // that fails, or a file removed while it was open, is reported after the
   // slot has been closed.
@@ -187,6 +211,8 @@ class SlotTable {
   Slot& openSlot(int slot, Mode mode);
   // The open slot that holds `file`, or nullptr.
   Slot* holderOf(const std::filesystem::path& file);
+  // Keeps what a slot's close counted (its lines, the lines left unread).
+  void keepCounts(const Slot& slot);
   // "File already open" when another slot holds `file`.
   void refuseHeld(int slot, const std::string& path, const std::filesystem::path& file);
   std::filesystem::path nativePath(int slot, const std::string& path);
@@ -194,6 +220,7 @@ class SlotTable {
   PathResolver resolve_;
   std::vector<std::unique_ptr<Slot>> slots_;
   std::vector<std::uint64_t> closedLines_;  // per slot, at its last close
+  std::vector<std::uint64_t> unreadLines_;  // per slot, at its last close
 };
 
 }  // namespace orvanta::textrec
