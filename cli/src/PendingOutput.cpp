@@ -115,7 +115,11 @@ PendingOutput::PendingOutput(std::string name) : name_(std::move(name)) {
 
   const fs::path file(name_);
   const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-  std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+  // Built by appends: GCC 12 misreads "." + name + ".XXXXXX" as an
+  // overlapping copy in Release builds (-Wrestrict).
+  std::string hidden(".");
+  hidden.append(file.filename().string()).append(".XXXXXX");
+  std::string pattern = (folder / hidden).string();
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   fd_ = ::mkostemp(buffer.data(), O_CLOEXEC);

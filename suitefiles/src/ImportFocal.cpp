@@ -94,9 +94,14 @@ constexpr FocalFormatRow kFormats[] = {
      "plane 1; --plane overrides); events without a focal mechanism are counted and skipped.\n"
      "event/focalMechanism/nodalPlanes/nodalPlane1 (or 2)/strike|dip|rake/value, degrees;\n"
      "event/preferredFocalMechanismID, nodalPlanes@preferredPlane",
-     "<event publicID=\"smi:x/e1\"><focalMechanism publicID=\"smi:x/fm1\"><nodalPlanes "
-     "preferredPlane=\"1\"><nodalPlane1><strike><value>203</value></strike><dip><value>10</value></dip>"
-     "<rake><value>88</value></rake></nodalPlane1>...</nodalPlanes></focalMechanism></event>"},
+     "<event publicID=\"smi:x/e1\">\n"
+     " <focalMechanism publicID=\"smi:x/fm1\">\n"
+     "  <nodalPlanes preferredPlane=\"1\"><nodalPlane1>\n"
+     "   <strike><value>203</value></strike>\n"
+     "   <dip><value>10</value></dip>\n"
+     "   <rake><value>88</value></rake>\n"
+     "  </nodalPlane1>...</nodalPlanes>\n"
+     " </focalMechanism></event>"},
 };
 
 // The roles' values of one line, per plane.
