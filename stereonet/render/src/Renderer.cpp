@@ -306,7 +306,7 @@ void drawMohr(QPainter& painter, const StressLayer& layer, const FigureLayout& l
                      kSigmaName[k] + QStringLiteral(" ") + QString::number(layer.values[k], 'f', 2));
   }
   painter.setFont(fontOf(13 * u));
-  painter.drawText(QRectF(axisEnd.x() - 40 * u, axisEnd.y() - 18 * u, 40 * u, 16 * u), Qt::AlignRight | Qt::AlignBottom,
+  painter.drawText(QRectF(axisEnd.x() + 3 * u, axisEnd.y() - 9 * u, 30 * u, 18 * u), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("\u03c3n"));
   const QPointF tauTop = at(s3 - 0.05 * span, 0.55 * span);
   painter.drawText(QRectF(tauTop.x() - 34 * u, tauTop.y(), 30 * u, 16 * u), Qt::AlignRight | Qt::AlignTop,
