@@ -14,11 +14,13 @@
 #include <optional>
 #include <string>
 
+#include "StressRun.h"
 #include "Subcommand.h"
 #include "cli/PendingOutput.h"
 #include "stereonet/Figure.h"
 #include "stereonet/Kinematics.h"
 #include "stereonet/Renderer.h"
+#include "stereonet/StressLayer.h"
 #include "suitefiles/SuiteFiles.h"
 #include "textrec/Number.h"
 #include "textrec/RuntimeError.h"
@@ -124,12 +126,27 @@ void plot(Call& call) {
                         {{"sigma", DensityUnit::StandardDeviations}, {"uniform", DensityUnit::UniformMultiples}},
                         DensityUnit::StandardDeviations);
 
+  const bool stressFigure = call.has("--stress");
+  if (!stressFigure)
+    for (const char* option : {"--bootstrap", "--seed", "--planes"})
+      if (call.has(option))
+        throw RuntimeError(ErrorKind::InvalidProcedureCall, std::string(option) + " is for plot --stress");
+
   PendingOutput out(output);
   const auto warn = [&call](const std::string& warning) { call.err << "orvanta-cli: warning: " << warning << '\n'; };
-  stereonet::FigureBuilder builder(options, warn);
-  suitefiles::SuiteFileReader reader = openReader(input, kindOption(call), warn);
-  builder.add(reader);
-  const stereonet::Figure figure = builder.finish();
+  stereonet::Figure figure;
+  if (stressFigure) {
+    // The inversion of IN: the principal axes, the slips and the Mohr diagram.
+    const StressRun run = runInversion(call);
+    figure = stereonet::stressFigure(options.net,
+                                     stereonet::stressLayer(run.set, run.result, run.spread ? &*run.spread : nullptr),
+                                     {run.name, run.kind, run.set.events()});
+  } else {
+    stereonet::FigureBuilder builder(options, warn);
+    suitefiles::SuiteFileReader reader = openReader(input, kindOption(call), warn);
+    builder.add(reader);
+    figure = builder.finish();
+  }
 
   ensureGuiApplication();
   QFile file;
@@ -229,7 +246,11 @@ std::vector<Subcommand> stereonetSubcommands() {
         {"--unit", "UNIT", "density: sigma (standard deviations, the default) or uniform"},
         kind,
         {"--size", "PIXELS", "the picture's side: pixels (SVG, PNG; 1200) or points (PDF; 600)"},
-        {"--format", "FORMAT", "svg, png or pdf, when OUT does not end in one"}},
+        {"--format", "FORMAT", "svg, png or pdf, when OUT does not end in one"},
+        {"--stress", "", "the stress inversion of IN: principal axes, slips, Mohr diagram"},
+        {"--planes", "first|best", "--stress: two planes per event, as invert takes them"},
+        {"--bootstrap", "N", "--stress: N resamples, the axes' clouds and 95% cones"},
+        {"--seed", "S", "--stress: the root seed of the resamples (0 when not given)"}},
        "Draws a file of the suite (USGS focal solutions, fault-slip records,\n"
        "pseudo focal solutions or DIRECT.OUT) on a stereonet, north up, into\n"
        "OUT as SVG, PNG or PDF by its extension: fault planes, their poles,\n"
@@ -237,7 +258,13 @@ std::vector<Subcommand> stereonetSubcommands() {
        "contours of the P and T axes (or of the lines of DIRECT.OUT), with a\n"
        "legend and a caption. A file of more than 5000 records is drawn as\n"
        "densities unless --show names the layers. Needs no display. OUT\n"
-       "appears only when the picture is complete.\n",
+       "appears only when the picture is complete.\n"
+       "With --stress, the stress figure of IN's inversion (as invert runs it):\n"
+       "the planes with each observed slip (black) beside the predicted one\n"
+       "(orange), sigma1, sigma2 and sigma3 with, after --bootstrap N, their\n"
+       "resampled axes and 95% cones, and below the net the Mohr diagram of\n"
+       "the normalised tensor (trace 0, sigma1 - sigma3 = 1) with every\n"
+       "fault's normal and shear stress.\n",
        &plot},
       {"kinematic-axes", "", {"IN", "OUT"}, false, {kind},
        "Writes the P, T and B axes of every fault-slip record of IN (a\n"

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "StressRun.h"
 #include "Subcommand.h"
 #include "cli/PendingOutput.h"
 #include "stress/Bootstrap.h"
@@ -70,13 +71,9 @@ std::string thousandths(double value) {
 }
 
 // The faults of the file, with the record number of each (for residuals).
-struct Input {
-  stress::FaultSet set;
-  std::vector<std::uint64_t> records;
-  FileKind kind = FileKind::FaultSlip;
-};
+using Input = StressRun;
 
-Input readFaults(const Call& call, bool events) {
+void readFaults(const Call& call, bool events, Input& input) {
   const std::string& name = call.arguments[0];
   const auto warn = [&call](const std::string& warning) {
     call.err << "orvanta-cli: warning: " << warning << '\n';
@@ -86,7 +83,7 @@ Input readFaults(const Call& call, bool events) {
           ? suitefiles::SuiteFileReader::fromDescriptor("standard input", STDIN_FILENO,
                                                         kindOption(call), warn)
           : suitefiles::SuiteFileReader(name, kindOption(call), warn);
-  Input input;
+  input.name = reader.name();
   input.kind = reader.kind();
   if (input.kind == FileKind::DirectLog) {
     throw RuntimeError(ErrorKind::InvalidProcedureCall,
@@ -109,7 +106,6 @@ Input readFaults(const Call& call, bool events) {
   } else {
     while (const std::optional<suitefiles::FaultRecord> record = reader.nextFault()) add(*record);
   }
-  return input;
 }
 
 // Progress of a long bootstrap on standard error, when it is a terminal:
@@ -154,7 +150,9 @@ void writeResiduals(PendingOutput& out, const Input& input, const stress::Invers
   out.commit();
 }
 
-void invert(Call& call) {
+}  // namespace
+
+StressRun runInversion(Call& call) {
   const std::optional<std::string> planes = call.value("--planes");
   stress::PlaneChoice choice = stress::PlaneChoice::Best;
   if (planes) {
@@ -171,13 +169,10 @@ void invert(Call& call) {
     throw RuntimeError(ErrorKind::InvalidProcedureCall, "--seed is for --bootstrap N");
   }
 
-  // Opened first, so that an output that cannot be written fails before the
-  // work; it takes its name only when the run succeeds.
-  std::optional<PendingOutput> residuals;
-  if (const std::optional<std::string> name = call.value("--residuals")) residuals.emplace(*name);
-
-  const Input input = readFaults(call, planes.has_value());
-  const stress::Inversion result = stress::invert(input.set, choice);
+  StressRun run;
+  readFaults(call, planes.has_value(), run);
+  run.result = stress::invert(run.set, choice);
+  const stress::Inversion& result = run.result;
   if (!result.status.converged) {
     throw RuntimeError(ErrorKind::InvalidProcedureCall,
                        "the refinement did not converge after " +
@@ -186,16 +181,30 @@ void invert(Call& call) {
                            " rounds of plane picking)");
   }
 
-  std::optional<stress::Bootstrap> spread;
   if (resamples > 0) {
     Progress progress(call);
-    spread = stress::bootstrap(input.set, choice, result,
-                               {resamples, seed, 0, std::ref(progress)});
-    if (spread->failed > 0) {
-      call.err << "orvanta-cli: warning: " << spread->failed << " of " << resamples
+    run.spread = stress::bootstrap(run.set, choice, result,
+                                   {resamples, seed, 0, std::ref(progress)});
+    if (run.spread->failed > 0) {
+      call.err << "orvanta-cli: warning: " << run.spread->failed << " of " << resamples
                << " resamples could not be inverted and are left out\n";
     }
   }
+  return run;
+}
+
+namespace {
+
+void invert(Call& call) {
+  // Opened first, so that an output that cannot be written fails before the
+  // work; it takes its name only when the run succeeds.
+  std::optional<PendingOutput> residuals;
+  if (const std::optional<std::string> name = call.value("--residuals")) residuals.emplace(*name);
+
+  const StressRun run = runInversion(call);
+  const Input& input = run;
+  const stress::Inversion& result = run.result;
+  const std::optional<stress::Bootstrap>& spread = run.spread;
   std::string text;
   for (int k = 0; k < 3; ++k) {
     const stress::TrendPlunge axis = stress::trendPlunge(result.stress.axes[k]);

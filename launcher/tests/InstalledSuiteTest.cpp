@@ -86,6 +86,7 @@ const StartCase kStarts[] = {
      "torsk/convert", "torsk", "3"},
     {"&Faulting analysis", "&Support programs for PELTAR", "&VONRA: Fault to Focal Solutions",
      "torsk/convert", "torsk", "3"},
+    {"&Faulting analysis", nullptr, "PELTAR &Inversion", "torsk/peltar", "torsk", "3"},
 };
 
 QAction* menuItem(LauncherWindow& window, const StartCase& row) {

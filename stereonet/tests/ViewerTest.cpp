@@ -8,14 +8,17 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QImage>
 #include <QMimeData>
 #include <QUrl>
 #include <QSettings>
 #include <QStandardPaths>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/ScriptedPlatform.h"
 #include "testsupport/TempFolder.h"
@@ -25,6 +28,7 @@ namespace {
 
 const std::string kConvertData = CONVERT_TEST_DATA;
 const std::string kSuiteData = SUITEFILES_TEST_DATA;
+const std::string kStressData = STRESS_TEST_DATA;
 
 void ensureApplication() {
   static int argc = 1;
@@ -68,6 +72,57 @@ TEST_F(Viewer, OpensEveryKindOfTheSuitesFiles) {
   EXPECT_EQ(figure.faults.size(), 15u + 15u + 30u);
   EXPECT_EQ(figure.lines.size(), 3u);
   EXPECT_EQ(window.recentFiles().size(), 4);
+}
+
+// Started as peltar: the chooser opens in the current folder with the
+// fault-slip files there (pseudo focal files among them) in its first
+// filter, and the other files of the folder out of it.
+TEST_F(Viewer, InversionChooserListsTheFaultSlipFilesOfTheCurrentFolderFirst) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  const std::filesystem::path work = folder.path() / "torsk";
+  std::filesystem::create_directories(work);
+  for (const char* name : {"fault_slip.txt", "pseudo_focal.txt", "usgs_focal.txt"})
+    std::filesystem::copy_file(kConvertData + "/" + name, work / name);
+  std::filesystem::copy_file(kStressData + "/exact_slips.txt", work / "exact_slips.txt");
+  std::filesystem::copy_file(kSuiteData + "/DIRECT.OUT", work / "DIRECT.OUT");
+  { std::ofstream(work / "notes.txt") << "15\nfaults of the quarry, west wall\n"; }
+  std::filesystem::current_path(work);
+  EXPECT_EQ(faultSlipFilesIn(work.string()),
+            (std::vector<std::string>{"exact_slips.txt", "fault_slip.txt", "pseudo_focal.txt"}));
+
+  ViewerWindow window(platform);
+  window.chooseForInversion();
+  QFileDialog* chooser = window.inversionChooser();
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_TRUE(chooser->isVisible());
+  EXPECT_EQ(std::filesystem::path(chooser->directory().absolutePath().toStdString()), std::filesystem::canonical(work));
+  ASSERT_GE(chooser->nameFilters().size(), 3);
+  EXPECT_EQ(chooser->nameFilters().front(), QStringLiteral("Fault-slip files (exact_slips.txt fault_slip.txt pseudo_focal.txt)"));
+  EXPECT_EQ(chooser->selectedNameFilter(), chooser->nameFilters().front());
+
+  EXPECT_TRUE(window.showingInversion());
+
+  // Choosing a file opens it and inverts it: exact slips of the tensor
+  // with sigma1 at trend 30, plunge 60 and phi 0.35 (cli/tests).
+  emit chooser->filesSelected({QString::fromStdString((work / "exact_slips.txt").string())});
+  EXPECT_TRUE(platform.reportedErrors.empty());
+  EXPECT_EQ(window.figure().faults.size(), 20u);
+  EXPECT_TRUE(window.showingInversion());
+  const Figure& stressFigure = window.stressView().figure();
+  ASSERT_TRUE(stressFigure.stress);
+  EXPECT_EQ(stressFigure.stress->fits.size(), 20u);
+  EXPECT_NEAR(stressFigure.stress->phi, 0.35, 0.001);
+  const PlungeTrend sigma1 = stressFigure.stress->axes[0].axis.plungeTrend();
+  EXPECT_NEAR(sigma1.plunge, 60, 0.1);
+  EXPECT_NEAR(sigma1.trend, 30, 0.1);
+  EXPECT_TRUE(stressFigure.stress->axes[0].cone95);
+
+  // Export writes the view shown: the stress figure with its Mohr diagram.
+  const std::string svg = (folder.path() / "stress.svg").string();
+  window.exportTo(svg);
+  EXPECT_NE(contents(svg).find("Mohr diagram"), std::string::npos);
+  chooser->close();
+  std::filesystem::current_path(before);
 }
 
 TEST_F(Viewer, ExportsSvgPngAndPdfThroughTheRenderer) {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -19,9 +20,19 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QSpinBox>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "stereonet/StressLayer.h"
+#include "stress/Bootstrap.h"
+#include "stress/Inversion.h"
 #include "textrec/RuntimeError.h"
 
 namespace orvanta::stereonet {
@@ -36,7 +47,44 @@ QComboBox* comboOf(QWidget* parent, std::initializer_list<const char*> items) {
   return combo;
 }
 
+// The numbers of a line split at blanks and commas, or nothing when any
+// field is not a number.
+std::optional<std::vector<double>> numbersOf(const std::string& line) {
+  std::string spaced = line;
+  std::replace(spaced.begin(), spaced.end(), ',', ' ');
+  std::istringstream in(spaced);
+  std::vector<double> numbers;
+  std::string field;
+  while (in >> field) {
+    char* end = nullptr;
+    const double value = std::strtod(field.c_str(), &end);
+    if (end == field.c_str() || *end != '\0') return std::nullopt;
+    numbers.push_back(value);
+  }
+  return numbers;
+}
+
+bool beginsAsFaultSlip(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::string count;
+  std::string record;
+  if (!std::getline(in, count) || !std::getline(in, record)) return false;
+  const auto counted = numbersOf(count);
+  const auto values = numbersOf(record);
+  return counted && counted->size() == 1 && (*counted)[0] >= 1 && values && values->size() == 4;
+}
+
 }  // namespace
+
+std::vector<std::string> faultSlipFilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    if (entry.is_regular_file(error) && beginsAsFaultSlip(entry.path()))
+      names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 ViewerWindow::ViewerWindow(platform::Platform& platform, QWidget* parent)
     : QMainWindow(parent), platform_(platform), guard_(platform, [] {}) {
@@ -59,6 +107,8 @@ void ViewerWindow::createActions() {
   closeAll_ = new QAction(tr("&Close All"), this);
   quit_ = new QAction(tr("&Quit"), this);
   quit_->setShortcut(QKeySequence::Quit);
+  invert_ = new QAction(tr("&Invert for Stress"), this);
+  invert_->setShortcut(QKeySequence(tr("Ctrl+I")));
 }
 
 void ViewerWindow::createMenus() {
@@ -69,11 +119,20 @@ void ViewerWindow::createMenus() {
   file->addAction(closeAll_);
   file->addSeparator();
   file->addAction(quit_);
+  QMenu* stressMenu = menuBar()->addMenu(tr("&Stress"));
+  stressMenu->addAction(invert_);
 }
 
 void ViewerWindow::createNetView() {
-  netView_ = new NetView(this);
-  setCentralWidget(netView_);
+  // Two views, each a Figure through the renderer: the stereonet of the
+  // files, and the stress figure of the inversion.
+  views_ = new QTabWidget(this);
+  netView_ = new NetView(views_);
+  stressView_ = new NetView(views_);
+  stressView_->setObjectName(QStringLiteral("inversionView"));
+  views_->addTab(netView_, tr("Stereonet"));
+  views_->addTab(stressView_, tr("Inversion"));
+  setCentralWidget(views_);
 }
 
 void ViewerWindow::createSidePanel() {
@@ -121,6 +180,21 @@ void ViewerWindow::createSidePanel() {
   showLayout->addLayout(showForm);
   layout->addWidget(showBox);
 
+  auto* stressBox = new QGroupBox(tr("Inversion"), panel);
+  auto* stressForm = new QFormLayout(stressBox);
+  resamples_ = new QSpinBox(stressBox);
+  resamples_->setRange(0, 100000);
+  resamples_->setValue(500);
+  resamples_->setSpecialValueText(tr("none"));
+  seed_ = new QSpinBox(stressBox);
+  seed_->setRange(0, 1000000);
+  stressForm->addRow(tr("Bootstrap:"), resamples_);
+  stressForm->addRow(tr("Seed:"), seed_);
+  auto* invertButton = new QPushButton(tr("&Invert"), stressBox);
+  connect(invertButton, &QPushButton::clicked, this, &ViewerWindow::invert_triggered);
+  stressForm->addRow(invertButton);
+  layout->addWidget(stressBox);
+
   auto* exportForm = new QFormLayout;
   exportSize_ = new QSpinBox(panel);
   exportSize_->setRange(100, 20000);
@@ -146,6 +220,7 @@ void ViewerWindow::connectEvents() {
   connect(exportFigure_, &QAction::triggered, this, &ViewerWindow::exportFigure_triggered);
   connect(closeAll_, &QAction::triggered, this, &ViewerWindow::closeAll_triggered);
   connect(quit_, &QAction::triggered, this, &QWidget::close);
+  connect(invert_, &QAction::triggered, this, &ViewerWindow::invert_triggered);
   connect(recentMenu_, &QMenu::triggered, this, &ViewerWindow::recentFile_triggered);
   for (QComboBox* combo : {projection_, hemisphere_, arrows_, kernel_, unit_})
     connect(combo, &QComboBox::currentIndexChanged, this, &ViewerWindow::option_changed);
@@ -172,9 +247,83 @@ void ViewerWindow::open_triggered() {
   });
 }
 
+void ViewerWindow::chooseForInversion() {
+  const QString folder = QDir::currentPath();
+  QString slipNames;
+  for (const std::string& name : faultSlipFilesIn(folder.toStdString())) {
+    // Names with blanks or pattern characters cannot stand in a name filter.
+    if (name.find_first_of(" *?[]()") != std::string::npos) continue;
+    slipNames += (slipNames.isEmpty() ? QString() : QStringLiteral(" ")) + QString::fromStdString(name);
+  }
+  if (inversionChooser_ == nullptr) {
+    inversionChooser_ = new QFileDialog(this, tr("Open fault-slip files for the inversion"));
+    inversionChooser_->setObjectName(QStringLiteral("inversionChooser"));
+    inversionChooser_->setFileMode(QFileDialog::ExistingFiles);
+    connect(inversionChooser_, &QFileDialog::filesSelected, this, &ViewerWindow::inversionChooser_filesSelected);
+  }
+  inversionChooser_->setDirectory(folder);
+  QStringList filters;
+  if (!slipNames.isEmpty()) filters << tr("Fault-slip files (%1)").arg(slipNames);
+  filters << tr("Files of the suite (*.txt *.TXT *.OUT *.out *.dat)") << tr("All files (*)");
+  inversionChooser_->setNameFilters(filters);
+  inversionChooser_->selectNameFilter(filters.front());
+  inversionChooser_->open();
+  views_->setCurrentWidget(stressView_);
+}
+
+void ViewerWindow::inversionChooser_filesSelected(const QStringList& names) {
+  guard_.run([&] {
+    std::vector<std::string> paths;
+    for (const QString& name : names) paths.push_back(name.toStdString());
+    if (paths.empty()) return;
+    openNow(paths, std::nullopt);
+    invertNow();
+  });
+}
+
+void ViewerWindow::invert_triggered() {
+  guard_.run([&] { invertNow(); });
+}
+
+void ViewerWindow::invert() {
+  guard_.run([&] { invertNow(); });
+}
+
+bool ViewerWindow::showingInversion() const { return views_->currentWidget() == stressView_; }
+
+NetView& ViewerWindow::currentView() { return showingInversion() ? *stressView_ : *netView_; }
+
+void ViewerWindow::invertNow() {
+  if (files_.empty())
+    throw RuntimeError(ErrorKind::InvalidProcedureCall, "no file is open to invert: open a fault-slip file first");
+  const OpenFile& file = files_.back();
+  suitefiles::SuiteFileReader reader(file.path, file.kind, [](const std::string&) {});
+  const stress::FaultSet set = faultSetOf(reader);
+  const stress::PlaneChoice choice = set.paired ? stress::PlaneChoice::Best : stress::PlaneChoice::First;
+  const stress::Inversion result = stress::invert(set, choice);
+  if (!result.status.converged)
+    throw RuntimeError(ErrorKind::InvalidProcedureCall,
+                       quotedText(file.path) + ": the refinement did not converge after " +
+                           std::to_string(result.status.iterations) + " steps");
+  std::optional<stress::Bootstrap> spread;
+  if (resamples_->value() > 0)
+    spread = stress::bootstrap(set, choice, result,
+                               {static_cast<std::size_t>(resamples_->value()),
+                                static_cast<std::uint64_t>(seed_->value()), 0, {}});
+  const std::uint64_t records = set.events();
+  stressView_->setFigure(stressFigure(options().net, stressLayer(set, result, spread ? &*spread : nullptr),
+                                      {file.path, reader.kind(), records}));
+  views_->setCurrentWidget(stressView_);
+  statusBar()->showMessage(tr("Inverted %1: mean misfit %2 degrees")
+                               .arg(QString::fromStdString(quotedText(file.path)))
+                               .arg(result.meanMisfit, 0, 'f', 1));
+}
+
 void ViewerWindow::exportFigure_triggered() {
   guard_.run([&] {
-    const QString name = QFileDialog::getSaveFileName(this, tr("Export the figure"), QStringLiteral("stereonet.svg"),
+    const QString name = QFileDialog::getSaveFileName(this, tr("Export the figure"),
+                                                      showingInversion() ? QStringLiteral("stress.svg")
+                                                                         : QStringLiteral("stereonet.svg"),
                                                       tr("SVG (*.svg);;PNG (*.png);;PDF (*.pdf)"));
     if (!name.isEmpty()) exportNow(name.toStdString());
   });
@@ -249,7 +398,7 @@ void ViewerWindow::exportNow(const std::string& path) {
     if (!file.open(QIODevice::WriteOnly))
       throw RuntimeError(ErrorKind::PathFileAccessError,
                          quotedText(path) + ": could not be written (" + file.errorString().toStdString() + ")");
-    writeFigure(netView_->figure(), file, *format, exportSize_->value(), path);
+    writeFigure(currentView().figure(), file, *format, exportSize_->value(), path);
     if (!file.commit())
       throw RuntimeError(ErrorKind::PathFileAccessError,
                          quotedText(path) + ": could not be written (" + file.errorString().toStdString() + ")");

@@ -26,10 +26,12 @@ class QCheckBox;
 class QComboBox;
 class QDragEnterEvent;
 class QDropEvent;
+class QFileDialog;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QSpinBox;
+class QTabWidget;
 
 namespace orvanta::stereonet {
 
@@ -37,6 +39,12 @@ struct OpenFile {
   std::string path;
   std::optional<suitefiles::FileKind> kind;  // nothing: told from the file
 };
+
+// The files in `folder` (not below it) that begin as a fault-slip file
+// does: a line holding the count alone, then a line of four numbers (so
+// pseudo focal files, fault-slip files in pairs, are among them), sorted by
+// name. Files that cannot be read are left out.
+std::vector<std::string> faultSlipFilesIn(const std::string& folder);
 
 class ViewerWindow : public QMainWindow {
  public:
@@ -48,6 +56,20 @@ class ViewerWindow : public QMainWindow {
   // Writes the figure to `path` in the format of its extension, through a
   // file that takes the name only when complete; inside the event guard.
   void exportTo(const std::string& path);
+
+  // The inversion's start (the viewer started as peltar): a file chooser in
+  // the current folder whose first filter lists the fault-slip files there
+  // (those that faultSlipFilesIn finds), the files of the suite and all
+  // files after it. The files chosen are opened as openFiles does.
+  void chooseForInversion();
+  QFileDialog* inversionChooser() const { return inversionChooser_; }
+  // Inverts the last file opened for stress (its faults as
+  // stereonet/StressLayer.h reads them; two-plane events with the more
+  // unstable plane) with the panel's bootstrap, and shows the stress
+  // figure in the Inversion tab; inside the event guard.
+  void invert();
+  NetView& stressView() { return *stressView_; }
+  bool showingInversion() const;
 
   const std::vector<OpenFile>& files() const { return files_; }
   const Figure& figure() const { return netView_->figure(); }
@@ -72,6 +94,10 @@ class ViewerWindow : public QMainWindow {
   void recentFile_triggered(QAction* action);
   void option_changed();
   void show_toggled();
+  void inversionChooser_filesSelected(const QStringList& names);
+  void invert_triggered();
+  void invertNow();
+  NetView& currentView();
 
   // The commands behind openFiles and exportTo, run inside a handler's
   // guard.
@@ -98,8 +124,13 @@ class ViewerWindow : public QMainWindow {
   QAction* exportFigure_ = nullptr;
   QAction* closeAll_ = nullptr;
   QAction* quit_ = nullptr;
+  QAction* invert_ = nullptr;
   QMenu* recentMenu_ = nullptr;
   NetView* netView_ = nullptr;
+  NetView* stressView_ = nullptr;
+  QTabWidget* views_ = nullptr;
+  QSpinBox* resamples_ = nullptr;
+  QSpinBox* seed_ = nullptr;
   QListWidget* fileList_ = nullptr;
   QComboBox* kind_ = nullptr;
   QComboBox* projection_ = nullptr;
@@ -115,6 +146,7 @@ class ViewerWindow : public QMainWindow {
   QCheckBox* showDensity_ = nullptr;
   QCheckBox* showLines_ = nullptr;
   QSpinBox* exportSize_ = nullptr;
+  QFileDialog* inversionChooser_ = nullptr;
   QPlainTextEdit* warningsView_ = nullptr;
 };
 

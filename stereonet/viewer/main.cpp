@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <cstdio>
 
 #include "textrec/RuntimeError.h"
@@ -23,6 +24,13 @@ int main(int argc, char** argv) {
                                 QStringLiteral("The kind of the files named: usgs, slip, focal or direct."),
                                 QStringLiteral("kind"));
   parser.addOption(kind);
+  // Started as peltar (the launcher's inversion item), the viewer opens in
+  // its inversion view.
+  const QCommandLineOption inversion(
+      QStringLiteral("inversion"),
+      QStringLiteral("Open in the inversion view: a chooser of the fault-slip files in the current folder when no "
+                     "file is named. Implied when started as peltar."));
+  parser.addOption(inversion);
   parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Files to open."), QStringLiteral("[files...]"));
   parser.process(application);
   std::optional<orvanta::suitefiles::FileKind> fileKind;
@@ -41,6 +49,13 @@ int main(int argc, char** argv) {
   window.show();
   std::vector<std::string> files;
   for (const QString& file : parser.positionalArguments()) files.push_back(file.toStdString());
-  if (!files.empty()) window.openFiles(files, fileKind);
+  const bool asPeltar = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() == QStringLiteral("peltar");
+  const bool inverting = asPeltar || parser.isSet(inversion);
+  if (!files.empty()) {
+    window.openFiles(files, fileKind);
+    if (inverting) window.invert();
+  } else if (inverting) {
+    window.chooseForInversion();
+  }
   return application.exec();
 }

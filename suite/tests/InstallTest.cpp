@@ -297,8 +297,14 @@ TEST(SuiteFolder, IsLaidOutOnFirstStartReusedLaterAndNeverOverwritten) {
   ASSERT_EQ(install(newer.string(), tmp.path()), 0);
   CommandRun fourth = runOrvanta(newer, {"--no-start"}, elsewhere, home);
   EXPECT_EQ(fourth.status, 0);
+  // Every program of this build's install is linked: kPrograms and those of
+  // the optional components (the stereonet viewer, peltar).
+  int installedPrograms = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(newer / "lib/orvanta"))
+    if (entry.is_regular_file() && ::access(entry.path().c_str(), X_OK) == 0) ++installedPrograms;
+  EXPECT_GE(installedPrograms, static_cast<int>(std::size(kPrograms)));
   EXPECT_EQ(fourth.out, "orvanta: updated your suite folder " + quotedText(suite.string()) + ": " +
-                            std::to_string(std::size(kPrograms)) + " program links renewed\n");
+                            std::to_string(installedPrograms) + " program links renewed\n");
   for (const char* program : kPrograms)
     EXPECT_EQ(fs::read_symlink(suite / program), fs::canonical(newer / "lib/orvanta" / program)) << program;
   EXPECT_EQ(readFile(suite / "torsk/usgs_focal_solutions.txt"), "mine\n");

@@ -15,6 +15,7 @@
 #include <QPolygonF>
 #include <QSvgGenerator>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -31,6 +32,12 @@ const QColor kPColour(31, 79, 208);
 const QColor kTColour(208, 32, 32);
 const QColor kLineColour(20, 140, 60);
 const QColor kArrow(0, 0, 0);
+const QColor kPredicted(232, 120, 0);
+const QColor kSigma[3] = {QColor(200, 30, 30), QColor(20, 140, 60), QColor(31, 79, 208)};
+const QColor kMohrCircle(60, 60, 60);
+const QColor kMohrPoint(120, 50, 160);
+const QString kSigmaName[3] = {QStringLiteral("\u03c3\u2081"), QStringLiteral("\u03c3\u2082"),
+                                QStringLiteral("\u03c3\u2083")};
 
 QColor rampColour(DensityOf of, double t) {
   // From a pale tint at the lowest level to the full colour at the highest.
@@ -84,8 +91,9 @@ std::optional<QPointF> arrowWay(const Direction& slip) {
   return QPointF(s.east / h, -s.north / h);
 }
 
-void drawArrow(QPainter& painter, QPointF at, std::optional<QPointF> way, double unit) {
-  painter.setPen(QPen(kArrow, 1.2 * unit, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+void drawArrow(QPainter& painter, QPointF at, std::optional<QPointF> way, double unit,
+               const QColor& colour = kArrow) {
+  painter.setPen(QPen(colour, 1.2 * unit, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   if (!way) {
     // Straight down or up: a ring, the slip has no way on the map.
     painter.setBrush(Qt::NoBrush);
@@ -99,8 +107,22 @@ void drawArrow(QPainter& painter, QPointF at, std::optional<QPointF> way, double
   const QPointF side(-way->y(), way->x());
   const QPolygonF tip{head + *way * (2.5 * unit), head - *way * (4 * unit) + side * (3 * unit),
                       head - *way * (4 * unit) - side * (3 * unit)};
-  painter.setBrush(kArrow);
+  painter.setBrush(colour);
   painter.drawPolygon(tip);
+}
+
+// sigma1 a circle, sigma2 a triangle, sigma3 a square.
+void drawSigmaSymbol(QPainter& painter, std::size_t k, QPointF at, double unit) {
+  painter.setPen(QPen(Qt::white, 1 * unit));
+  painter.setBrush(kSigma[k]);
+  const double h = 6.5 * unit;
+  if (k == 0)
+    painter.drawEllipse(at, h, h);
+  else if (k == 1)
+    painter.drawPolygon(QPolygonF{at + QPointF(0, -1.2 * h), at + QPointF(1.1 * h, 0.8 * h),
+                                  at + QPointF(-1.1 * h, 0.8 * h)});
+  else
+    painter.drawRect(QRectF(at.x() - 0.9 * h, at.y() - 0.9 * h, 1.8 * h, 1.8 * h));
 }
 
 void drawPSymbol(QPainter& painter, QPointF at, double unit) {
@@ -221,6 +243,144 @@ void drawRecords(QPainter& painter, const Figure& figure, const FigureLayout& la
     for (const FigureLine& l : figure.lines) drawLineSymbol(painter, layout.toPainter(net.project(l.axis)), u);
 }
 
+void drawStressNet(QPainter& painter, const Figure& figure, const FigureLayout& layout) {
+  const double u = layout.unit;
+  const Net& net = figure.net;
+  const StressLayer& layer = *figure.stress;
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(kPlane, 0.7 * u));
+  for (const StressFit& fit : layer.fits) painter.drawPath(pathOf(net.greatCircle(fit.normal), layout));
+  for (const StressFit& fit : layer.fits) {
+    drawArrow(painter, layout.toPainter(net.project(fit.observed.axis())), arrowWay(fit.observed), u);
+    drawArrow(painter, layout.toPainter(net.project(fit.predicted.axis())), arrowWay(fit.predicted), u, kPredicted);
+  }
+  for (std::size_t k = 0; k < 3; ++k) {
+    QColor faint = kSigma[k];
+    faint.setAlpha(90);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(faint);
+    for (const Axis& a : layer.axes[k].cloud) painter.drawEllipse(layout.toPainter(net.project(a)), 1.3 * u, 1.3 * u);
+  }
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (!layer.axes[k].cone95) continue;
+    painter.setPen(QPen(kSigma[k], 1.3 * u));
+    painter.setBrush(Qt::NoBrush);
+    for (const Polyline& piece : net.smallCircle(layer.axes[k].axis, *layer.axes[k].cone95))
+      painter.drawPolyline(polygonOf(piece, layout));
+  }
+  painter.setFont(fontOf(13 * u));
+  for (std::size_t k = 0; k < 3; ++k) {
+    const QPointF at = layout.toPainter(net.project(layer.axes[k].axis));
+    drawSigmaSymbol(painter, k, at, u);
+    painter.setPen(kSigma[k].darker(140));
+    painter.drawText(QRectF(at.x() + 8 * u, at.y() - 22 * u, 40 * u, 18 * u), Qt::AlignLeft | Qt::AlignVCenter,
+                     kSigmaName[k]);
+  }
+}
+
+void drawMohr(QPainter& painter, const StressLayer& layer, const FigureLayout& layout) {
+  const double u = layout.unit;
+  const QRectF box = layout.mohr;
+  const double s1 = layer.values[0], s2 = layer.values[1], s3 = layer.values[2];
+  // Equal scales on both axes: sigma n from sigma3 to sigma1 (a span of 1
+  // in the normalisation), tau from 0 to half of it.
+  const double left = 40 * u, bottom = 30 * u, top = 14 * u;
+  const double span = std::max(s1 - s3, 1e-9);
+  const double scale = std::min((box.width() - left - 20 * u) / (1.1 * span), (box.height() - bottom - top) / (0.55 * span));
+  const double originX = box.left() + left + (box.width() - left - 20 * u - 1.1 * span * scale) / 2 + 0.05 * span * scale;
+  const double originY = box.bottom() - bottom;
+  const auto at = [&](double sn, double tau) { return QPointF(originX + (sn - s3) * scale, originY - tau * scale); };
+
+  // Axes, with their ticks at the principal stresses.
+  painter.setPen(QPen(Qt::black, 1 * u));
+  painter.setBrush(Qt::NoBrush);
+  const QPointF axisStart = at(s3 - 0.05 * span, 0);
+  const QPointF axisEnd = at(s1 + 0.05 * span, 0);
+  painter.drawLine(axisStart, axisEnd);
+  painter.drawLine(at(s3 - 0.05 * span, 0), at(s3 - 0.05 * span, 0.55 * span));
+  painter.setFont(fontOf(10 * u));
+  for (std::size_t k = 0; k < 3; ++k) {
+    const QPointF tick = at(layer.values[k], 0);
+    painter.drawLine(tick, tick + QPointF(0, 4 * u));
+    painter.drawText(QRectF(tick.x() - 30 * u, tick.y() + 4 * u, 60 * u, 13 * u), Qt::AlignCenter,
+                     kSigmaName[k] + QStringLiteral(" ") + QString::number(layer.values[k], 'f', 2));
+  }
+  painter.setFont(fontOf(13 * u));
+  painter.drawText(QRectF(axisEnd.x() + 3 * u, axisEnd.y() - 9 * u, 30 * u, 18 * u), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("\u03c3n"));
+  const QPointF tauTop = at(s3 - 0.05 * span, 0.55 * span);
+  painter.drawText(QRectF(tauTop.x() - 34 * u, tauTop.y(), 30 * u, 16 * u), Qt::AlignRight | Qt::AlignTop,
+                   QStringLiteral("\u03c4"));
+
+  // The three circles, upper halves.
+  painter.setPen(QPen(kMohrCircle, 1.2 * u));
+  const std::array<std::array<double, 2>, 3> circles{{{s3, s1}, {s3, s2}, {s2, s1}}};
+  for (const auto& [low, high] : circles) {
+    const QPointF a = at(low, 0), b = at(high, 0);
+    const double r = (b.x() - a.x()) / 2;
+    const QRectF round(a.x(), a.y() - r, 2 * r, 2 * r);
+    QPainterPath half;
+    half.arcMoveTo(round, 0);
+    half.arcTo(round, 0, 180);
+    painter.drawPath(half);
+  }
+  // The faults.
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(kMohrPoint);
+  for (const StressFit& fit : layer.fits) painter.drawEllipse(at(fit.normalStress, fit.shearStress), 2.2 * u, 2.2 * u);
+
+  painter.setPen(Qt::black);
+  painter.setFont(fontOf(11 * u));
+  painter.drawText(QRectF(box.left(), box.top(), box.width(), 16 * u), Qt::AlignLeft | Qt::AlignTop,
+                   QStringLiteral("Mohr diagram, normalised tensor (trace 0, %1 \u2212 %2 = 1)")
+                       .arg(kSigmaName[0], kSigmaName[2]));
+}
+
+void drawStressLegend(QPainter& painter, const StressLayer& layer, const FigureLayout& layout) {
+  const double u = layout.unit;
+  const QRectF box = layout.legend;
+  double y = box.top();
+  const double lineHeight = 17 * u;
+  const QFont font = fontOf(11 * u);
+  const auto label = [&](const QString& words) {
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(box.left() + 22 * u, y - lineHeight / 2, box.width() - 22 * u, lineHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter, words);
+    y += lineHeight;
+  };
+  painter.setFont(font);
+  const double symbolX = box.left() + 9 * u;
+  for (std::size_t k = 0; k < 3; ++k) {
+    drawSigmaSymbol(painter, k, QPointF(symbolX, y), u * 0.8);
+    const PlungeTrend pt = layer.axes[k].axis.plungeTrend();
+    QString words = kSigmaName[k] + QStringLiteral(" %1/%2").arg(text(angle(pt.plunge)), text(angle(pt.trend)));
+    if (layer.axes[k].cone95) words += QStringLiteral(", cone %1\u00b0").arg(text(angle(*layer.axes[k].cone95)));
+    label(words);
+  }
+  painter.setFont(fontOf(9 * u));
+  label(QStringLiteral("  plunge/trend"));
+  painter.setFont(font);
+  QString phi = QStringLiteral("\u03c6 %1").arg(layer.phi, 0, 'f', 3);
+  if (layer.phi95) phi += QStringLiteral(" (%1\u2013%2)").arg((*layer.phi95)[0], 0, 'f', 3).arg((*layer.phi95)[1], 0, 'f', 3);
+  label(phi);
+  label(QStringLiteral("mean misfit %1\u00b0").arg(text(angle(layer.meanMisfit))));
+  y += lineHeight * 0.5;
+  drawArrow(painter, QPointF(symbolX, y), QPointF(1, 0), u * 0.8);
+  label(QStringLiteral("observed slip"));
+  drawArrow(painter, QPointF(symbolX, y), QPointF(1, 0), u * 0.8, kPredicted);
+  label(QStringLiteral("predicted slip"));
+  if (layer.axes[0].cone95) {
+    painter.setPen(QPen(Qt::black, 1.2 * u));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QPointF(symbolX, y), 6 * u, 6 * u);
+    label(QStringLiteral("95% cone, bootstrap"));
+  }
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(kMohrPoint);
+  painter.drawEllipse(QPointF(symbolX, y), 2.2 * u, 2.2 * u);
+  label(QStringLiteral("fault (Mohr diagram)"));
+}
+
 void drawLegend(QPainter& painter, const Figure& figure, const FigureLayout& layout) {
   const double u = layout.unit;
   const QRectF box = layout.legend;
@@ -297,7 +457,7 @@ void drawLegend(QPainter& painter, const Figure& figure, const FigureLayout& lay
 
 }  // namespace
 
-FigureLayout layoutFor(QSizeF size) {
+FigureLayout layoutFor(QSizeF size, bool stress) {
   FigureLayout layout;
   const double w = size.width(), h = size.height();
   layout.unit = std::min(w, h) / 600;
@@ -306,23 +466,33 @@ FigureLayout layoutFor(QSizeF size) {
   const double legendWidth = std::min(w * 0.34, 200 * u);
   const double top = layout.caption.bottom() + 30 * u;
   const double netWidth = w - legendWidth - 20 * u;
-  layout.radius = std::max(1.0, std::min(netWidth, h - top - 10 * u) / 2 - 8 * u);
-  layout.centre = QPointF(10 * u + netWidth / 2, top + (h - top - 10 * u) / 2);
-  layout.legend = QRectF(w - legendWidth, top + 10 * u, legendWidth - 10 * u, h - top - 20 * u);
+  // The height of the net's part: all of it, or 62% above the Mohr diagram.
+  const double netHeight = stress ? (h - top) * 0.62 : h - top - 10 * u;
+  layout.radius = std::max(1.0, std::min(netWidth, netHeight) / 2 - 8 * u);
+  layout.centre = QPointF(10 * u + netWidth / 2, top + netHeight / 2);
+  layout.legend = QRectF(w - legendWidth, top + 10 * u, legendWidth - 10 * u, netHeight - 10 * u);
+  if (stress) layout.mohr = QRectF(10 * u, top + netHeight + 6 * u, w - 20 * u, h - top - netHeight - 12 * u);
   return layout;
 }
 
 void paint(QPainter& painter, const Figure& figure, QSizeF size) {
-  const FigureLayout layout = layoutFor(size);
+  const FigureLayout layout = layoutFor(size, figure.stress.has_value());
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
-  drawDensityBands(painter, figure, layout);
-  drawNet(painter, figure, layout);
-  drawContourLines(painter, figure, layout);
-  drawRecords(painter, figure, layout);
-  drawLegend(painter, figure, layout);
+  if (figure.stress) {
+    drawNet(painter, figure, layout);
+    drawStressNet(painter, figure, layout);
+    drawStressLegend(painter, *figure.stress, layout);
+    drawMohr(painter, *figure.stress, layout);
+  } else {
+    drawDensityBands(painter, figure, layout);
+    drawNet(painter, figure, layout);
+    drawContourLines(painter, figure, layout);
+    drawRecords(painter, figure, layout);
+    drawLegend(painter, figure, layout);
+  }
   painter.setPen(Qt::black);
   painter.setFont(fontOf(12 * layout.unit));
   painter.drawText(layout.caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text(caption(figure)));
@@ -389,7 +559,7 @@ void writeFigure(const Figure& figure, QIODevice& device, ImageFormat format, in
 }
 
 std::optional<Hit> hitTest(const Figure& figure, QSizeF size, QPointF point, double reach) {
-  const FigureLayout layout = layoutFor(size);
+  const FigureLayout layout = layoutFor(size, figure.stress.has_value());
   const Net& net = figure.net;
   double best = reach * reach;
   std::optional<Hit> hit;

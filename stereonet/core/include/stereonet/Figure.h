@@ -18,6 +18,7 @@
 // a warning saying so), since a million great circles hide one another.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -101,6 +102,35 @@ struct FigureSource {
   std::uint64_t records = 0;  // read from the file
 };
 
+// A stress inversion's result as drawn (stereonet/StressLayer.h builds it
+// from the stress core's): the principal axes with their resampled axes and
+// 95% cones when bootstrapped, and per fault its plane, the observed slip
+// beside the predicted one, and its normal and shear stress under the
+// normalised tensor (trace 0, sigma1 - sigma3 = 1) for the Mohr diagram.
+struct StressAxisMark {
+  Axis axis;
+  std::optional<double> cone95;  // degrees
+  std::vector<Axis> cloud;       // resampled axes
+};
+
+struct StressFit {
+  Vector3 normal;     // of the plane used
+  Direction observed;  // the hanging block's slip
+  Direction predicted;
+  double misfit = 0;  // degrees
+  double normalStress = 0;
+  double shearStress = 0;
+};
+
+struct StressLayer {
+  std::array<StressAxisMark, 3> axes;  // sigma1, sigma2, sigma3
+  std::array<double, 3> values{};      // principal stresses, normalised
+  double phi = 0;
+  std::optional<std::array<double, 2>> phi95;
+  std::vector<StressFit> fits;
+  double meanMisfit = 0;
+};
+
 struct Figure {
   Net net;
   Show show;
@@ -112,6 +142,10 @@ struct Figure {
   std::vector<FigureFault> faults;
   std::vector<FigureLine> lines;
   std::vector<DensityLayer> densities;
+  // With a stress layer the figure is a stress figure: the net shows the
+  // layer (planes, observed and predicted slips, the principal axes), and a
+  // Mohr diagram lies below it.
+  std::optional<StressLayer> stress;
 
   std::uint64_t recordsRead() const;
 };

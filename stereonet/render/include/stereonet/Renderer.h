@@ -16,6 +16,16 @@
 // towards it for reverse slip), P axes (blue circles), T axes (red
 // squares), lines of DIRECT.OUT (green diamonds), then the legend and the
 // caption.
+//
+// A stress figure (Figure::stress) draws instead, on the net: the planes,
+// for each fault its observed slip (black arrow) beside the predicted one
+// (orange arrow, at the predicted slip line on the same plane), the
+// resampled principal axes as faint dots and their 95% cones (small
+// circles), then sigma1 (red circle), sigma2 (green triangle) and sigma3
+// (blue square), each labelled; and below the net the Mohr diagram of the
+// normalised tensor: the three half circles on sigma3..sigma1,
+// sigma3..sigma2 and sigma2..sigma1 (one SVG path each), one point per
+// fault at its normal and shear stress, axes labelled sigma n and tau.
 #pragma once
 
 #include <QPointF>
@@ -39,11 +49,14 @@ struct FigureLayout {
   double radius = 1;
   QRectF caption;
   QRectF legend;
+  QRectF mohr;  // the Mohr diagram of a stress figure, else empty
 
   QPointF toPainter(const Point& p) const { return {centre.x() + radius * p.x, centre.y() - radius * p.y}; }
   Point toNet(const QPointF& q) const { return {(q.x() - centre.x()) / radius, (centre.y() - q.y()) / radius}; }
 };
-FigureLayout layoutFor(QSizeF size);
+// A stress figure (`stress`) gives the net the upper part and the Mohr
+// diagram the lower part, across the whole width.
+FigureLayout layoutFor(QSizeF size, bool stress = false);
 
 // Draws the whole figure in the rectangle (0, 0, size).
 void paint(QPainter& painter, const Figure& figure, QSizeF size);

@@ -1,0 +1,67 @@
+#include "stereonet/StressLayer.h"
+
+#include <utility>
+
+#include "textrec/RuntimeError.h"
+
+namespace orvanta::stereonet {
+namespace {
+
+Vector3 vectorOf(const Eigen::Vector3d& v) { return {v.x(), v.y(), v.z()}; }
+
+}  // namespace
+
+StressLayer stressLayer(const stress::FaultSet& set, const stress::Inversion& result,
+                        const stress::Bootstrap* bootstrap) {
+  StressLayer layer;
+  for (std::size_t k = 0; k < 3; ++k) layer.axes[k].axis = Axis(vectorOf(result.stress.axes[k]));
+  layer.values = result.stress.values;
+  layer.phi = result.stress.phi;
+  layer.meanMisfit = result.meanMisfit;
+  for (const stress::FaultFit& fit : result.fits) {
+    const stress::Fault& fault = set.faults[fit.fault];
+    layer.fits.push_back({vectorOf(fault.normal), Direction(vectorOf(fault.slip)), Direction(vectorOf(fit.predicted)),
+                          fit.misfit, fit.normalStress, fit.shearStress});
+  }
+  if (bootstrap != nullptr) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      layer.axes[k].cone95 = bootstrap->cone95[k];
+      for (const stress::Resample& r : bootstrap->resamples)
+        if (r.kept) layer.axes[k].cloud.emplace_back(vectorOf(r.axes[k]));
+    }
+    layer.phi95 = std::array<double, 2>{bootstrap->phiLow, bootstrap->phiHigh};
+  }
+  return layer;
+}
+
+stress::FaultSet faultSetOf(suitefiles::SuiteFileReader& reader) {
+  if (reader.kind() == suitefiles::FileKind::DirectLog)
+    throw RuntimeError(ErrorKind::InvalidProcedureCall, quotedText(reader.name()) + " holds lines of DIRECT.OUT, not faults");
+  stress::FaultSet set;
+  const auto add = [&](const suitefiles::FaultRecord& record) {
+    const convert::FaultSlip& f = record.fault;
+    set.faults.push_back(stress::faultFromRecord(f.dip, f.dipDirection, f.plunge, f.trend,
+                                                 quotedText(reader.name()) + ", record " + std::to_string(record.number) +
+                                                     " (line " + std::to_string(record.line) + ")"));
+  };
+  set.paired = reader.kind() != suitefiles::FileKind::FaultSlip;
+  if (set.paired) {
+    while (const std::optional<suitefiles::FocalEvent> event = reader.nextEvent()) {
+      add(event->first);
+      add(event->second);
+    }
+  } else {
+    while (const std::optional<suitefiles::FaultRecord> record = reader.nextFault()) add(*record);
+  }
+  return set;
+}
+
+Figure stressFigure(const Net& net, StressLayer layer, const FigureSource& source) {
+  Figure figure;
+  figure.net = net;
+  figure.sources.push_back(source);
+  figure.stress = std::move(layer);
+  return figure;
+}
+
+}  // namespace orvanta::stereonet
