@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -396,10 +398,25 @@ TEST(AsAnotherUser, StartsTheSuiteFromAnyFolderAndSavesInTheirOwnSuiteFolder) {
   std::set<fs::path> before;
   for (const auto& entry : fs::recursive_directory_iterator(prefix)) before.insert(entry.path());
 
+  // The other user runs a copy of this test program from the temporary
+  // folder: the build folder itself may lie where that user cannot reach
+  // (a clone in a private folder).
+  // So does the leak checker's list of library leaks, when one is named.
+  const fs::path session = tmp.path() / "session_tests";
+  fs::copy_file(fs::canonical("/proc/self/exe"), session);
+  std::string leakOptions = std::getenv("LSAN_OPTIONS") ? std::getenv("LSAN_OPTIONS") : "";
+  if (const std::size_t at = leakOptions.find("suppressions="); at != std::string::npos) {
+    const std::size_t from = at + std::string_view("suppressions=").size();
+    const std::size_t to = std::min(leakOptions.find(':', from), leakOptions.size());
+    const fs::path copy = tmp.path() / "lsan.supp";
+    fs::copy_file(leakOptions.substr(from, to - from), copy);
+    leakOptions.replace(from, to - from, copy.string());
+  }
   const fs::path err = tmp.path() / "session.txt";
   const int status = testsupport::runToEnd(
-      {{fs::canonical("/proc/self/exe").string(), "--gtest_filter=AsAnotherUserSession.*"},
-       {{"ORVANTA_SESSION_PREFIX", prefix.string()},
+      {{session.string(), "--gtest_filter=AsAnotherUserSession.*"},
+       {{"LSAN_OPTIONS", leakOptions},
+        {"ORVANTA_SESSION_PREFIX", prefix.string()},
         {"HOME", home.string()},
         {"ORVANTA_DRIVE_C", std::nullopt},
         {"XDG_RUNTIME_DIR", std::nullopt},
