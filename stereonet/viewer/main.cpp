@@ -3,12 +3,14 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "textrec/Process.h"
 #include "textrec/RuntimeError.h"
 
 #include "ViewerWindow.h"
 #include "platform/QtPlatform.h"
 
 int main(int argc, char** argv) {
+  orvanta::textrec::prepareProcess();
   QApplication application(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Orvanta"));
   QApplication::setApplicationName(QStringLiteral("stereonet"));

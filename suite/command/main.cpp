@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "SuiteFolder.h"
+#include "textrec/Process.h"
 #include "textrec/RuntimeError.h"
 
 extern char** environ;
@@ -102,6 +103,7 @@ fs::path installedSuite(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  orvanta::textrec::prepareProcess();
   bool start = true;
   const Start* what = &kStarts[0];
   for (int i = 1; i < argc; ++i) {
