@@ -12,6 +12,7 @@
 
 #include "StressRun.h"
 #include "Subcommand.h"
+#include "stress/FaultFile.h"
 #include "cli/PendingOutput.h"
 #include "stress/Bootstrap.h"
 #include "stress/Faults.h"
@@ -85,27 +86,7 @@ void readFaults(const Call& call, bool events, Input& input) {
           : suitefiles::SuiteFileReader(name, kindOption(call), warn);
   input.name = reader.name();
   input.kind = reader.kind();
-  if (input.kind == FileKind::DirectLog) {
-    throw RuntimeError(ErrorKind::InvalidProcedureCall,
-                       quotedText(reader.name()) + " holds lines of DIRECT.OUT, not faults");
-  }
-  const auto add = [&](const suitefiles::FaultRecord& record) {
-    const convert::FaultSlip& f = record.fault;
-    input.set.faults.push_back(stress::faultFromRecord(
-        f.dip, f.dipDirection, f.plunge, f.trend,
-        quotedText(reader.name()) + ", record " + std::to_string(record.number) + " (line " +
-            std::to_string(record.line) + ")"));
-    input.records.push_back(record.number);
-  };
-  input.set.paired = events || input.kind != FileKind::FaultSlip;
-  if (input.set.paired) {
-    while (const std::optional<suitefiles::FocalEvent> event = reader.nextEvent()) {
-      add(event->first);
-      add(event->second);
-    }
-  } else {
-    while (const std::optional<suitefiles::FaultRecord> record = reader.nextFault()) add(*record);
-  }
+  input.set = stress::faultSetOf(reader, events, &input.records);
 }
 
 // Progress of a long bootstrap on standard error, when it is a terminal:

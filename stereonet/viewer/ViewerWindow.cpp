@@ -31,6 +31,7 @@
 #include <sstream>
 
 #include "stereonet/StressLayer.h"
+#include "stress/FaultFile.h"
 #include "stress/Bootstrap.h"
 #include "stress/Inversion.h"
 #include "textrec/RuntimeError.h"
@@ -298,7 +299,7 @@ void ViewerWindow::invertNow() {
     throw RuntimeError(ErrorKind::InvalidProcedureCall, "no file is open to invert: open a fault-slip file first");
   const OpenFile& file = files_.back();
   suitefiles::SuiteFileReader reader(file.path, file.kind, [](const std::string&) {});
-  const stress::FaultSet set = faultSetOf(reader);
+  const stress::FaultSet set = stress::faultSetOf(reader);
   const stress::PlaneChoice choice = set.paired ? stress::PlaneChoice::Best : stress::PlaneChoice::First;
   const stress::Inversion result = stress::invert(set, choice);
   if (!result.status.converged)

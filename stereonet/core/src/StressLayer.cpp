@@ -34,28 +34,6 @@ StressLayer stressLayer(const stress::FaultSet& set, const stress::Inversion& re
   return layer;
 }
 
-stress::FaultSet faultSetOf(suitefiles::SuiteFileReader& reader) {
-  if (reader.kind() == suitefiles::FileKind::DirectLog)
-    throw RuntimeError(ErrorKind::InvalidProcedureCall, quotedText(reader.name()) + " holds lines of DIRECT.OUT, not faults");
-  stress::FaultSet set;
-  const auto add = [&](const suitefiles::FaultRecord& record) {
-    const convert::FaultSlip& f = record.fault;
-    set.faults.push_back(stress::faultFromRecord(f.dip, f.dipDirection, f.plunge, f.trend,
-                                                 quotedText(reader.name()) + ", record " + std::to_string(record.number) +
-                                                     " (line " + std::to_string(record.line) + ")"));
-  };
-  set.paired = reader.kind() != suitefiles::FileKind::FaultSlip;
-  if (set.paired) {
-    while (const std::optional<suitefiles::FocalEvent> event = reader.nextEvent()) {
-      add(event->first);
-      add(event->second);
-    }
-  } else {
-    while (const std::optional<suitefiles::FaultRecord> record = reader.nextFault()) add(*record);
-  }
-  return set;
-}
-
 Figure stressFigure(const Net& net, StressLayer layer, const FigureSource& source) {
   Figure figure;
   figure.net = net;

@@ -16,12 +16,6 @@ namespace orvanta::stereonet {
 StressLayer stressLayer(const stress::FaultSet& set, const stress::Inversion& result,
                         const stress::Bootstrap* bootstrap = nullptr);
 
-// The faults of a reader's file for the inversion: a fault-slip file fault
-// by fault as measured, a pseudo focal or USGS file as two planes per event
-// (FaultSet::paired). DIRECT.OUT holds no faults: InvalidProcedureCall.
-// A slip far off its plane fails as stress::faultFromRecord says.
-stress::FaultSet faultSetOf(suitefiles::SuiteFileReader& reader);
-
 // A stress figure: `layer` on `net`, the source named for the caption.
 Figure stressFigure(const Net& net, StressLayer layer, const FigureSource& source);
 
