@@ -103,7 +103,10 @@ void runBatch(Call& call, Computation compute) {
     const std::size_t expected = call.self.argumentNames.size();
     if (fields.size() != expected) {
       std::string names;
-      for (const std::string_view name : call.self.argumentNames) names += (names.empty() ? "" : " ") + std::string(name);
+      for (const std::string_view name : call.self.argumentNames) {
+        if (!names.empty()) names += ' ';
+        names += name;
+      }
       call.err << "orvanta-cli: " << where << quotedText(line) << " holds " << fields.size()
                << (fields.size() == 1 ? " number" : " numbers") << "; " << call.self.name << " takes "
                << expected << " (" << names << ")\n";
