@@ -2,7 +2,9 @@
 // and T axes of 1,000,000 fault-slip records projected, counted on the
 // density grid, contoured and drawn into a PNG of 2000 x 2000 pixels
 // through orvanta-cli's entry point, next to orvanta-cli usgs-to-slip of
-// the same catalogue. items_per_second is records per second. Then the
+// the same catalogue, each alone and then the two in turns. The
+// application is made once here, so the plot's own start of Qt is not in
+// these times. items_per_second is records per second. Then the
 // plot's stages alone (reading with the axes and the count, the density
 // grids with their contours, the picture), and the plot of 10,000 records:
 // peak_rss_MB, the process's peak resident memory after each benchmark,
@@ -13,6 +15,7 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,6 +67,32 @@ void BM_CliUsgsToFaultSlip(benchmark::State& state) {
   cli(state, {"usgs-to-slip", bench::usgsCatalogue(folder(), kRecords), folder().file("slip-out.txt")}, kRecords);
 }
 BENCHMARK(BM_CliUsgsToFaultSlip)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// The plot and the conversion in turns, a pair an iteration, so that a
+// machine whose speed drifts during the run slows both alike. The time is
+// the pair's; plot_ms and conversion_ms are each one's mean wall-clock
+// time and plot_over_conversion the ratio of their totals.
+void BM_PlotBesideConversion(benchmark::State& state) {
+  const std::vector<std::string> plot = plotArgs(kRecords);
+  const std::vector<std::string> conversion = {"usgs-to-slip", bench::usgsCatalogue(folder(), kRecords),
+                                               folder().file("slip-out.txt")};
+  const auto seconds = [&state](const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const auto start = std::chrono::steady_clock::now();
+    if (cli::runCli(args, out, err) != 0) state.SkipWithError(err.str().c_str());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  double plotSeconds = 0, conversionSeconds = 0;
+  for (auto _ : state) {
+    conversionSeconds += seconds(conversion);
+    plotSeconds += seconds(plot);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["plot_ms"] = 1000 * plotSeconds / n;
+  state.counters["conversion_ms"] = 1000 * conversionSeconds / n;
+  state.counters["plot_over_conversion"] = plotSeconds / conversionSeconds;
+}
+BENCHMARK(BM_PlotBesideConversion)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
 
 stereonet::FigureOptions densityOnly() {
   stereonet::FigureOptions options;

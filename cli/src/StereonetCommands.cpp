@@ -9,8 +9,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -142,10 +143,16 @@ void plot(Call& call) {
                                      stereonet::stressLayer(run.set, run.result, run.spread ? &*run.spread : nullptr),
                                      {run.name, run.kind, run.set.events()});
   } else {
-    stereonet::FigureBuilder builder(options, warn);
-    suitefiles::SuiteFileReader reader = openReader(input, kindOption(call), warn);
-    builder.add(reader);
-    figure = builder.finish();
+    // The file is read and counted on a thread of its own while this one
+    // starts Qt for the painting; the warnings are that thread's alone.
+    std::future<stereonet::Figure> building = std::async(std::launch::async, [&] {
+      stereonet::FigureBuilder builder(options, warn);
+      suitefiles::SuiteFileReader reader = openReader(input, kindOption(call), warn);
+      builder.add(reader);
+      return builder.finish();
+    });
+    ensureGuiApplication();
+    figure = building.get();
   }
 
   ensureGuiApplication();
@@ -212,7 +219,7 @@ void kinematicAxes(Call& call) {
     const stereonet::KinematicAxes axes = stereonet::kinematicAxes(record->fault, record->number);
     if (axes.farOffPlane() && ++farOff <= kWarningsByRecord)
       warn(quotedText(reader.name()) + ", record " + std::to_string(record->number) + ": the slip lies " +
-           textrec::plainForm(std::round(axes.offPlane * 10) / 10) + " degrees off its plane; its axes are those of the slip projected onto the plane");
+           textrec::plainForm(std::round(axes.offPlane() * 10) / 10) + " degrees off its plane; its axes are those of the slip projected onto the plane");
     line.clear();
     for (const stereonet::Axis* axis : {&axes.p, &axes.t, &axes.b}) {
       const stereonet::PlungeTrend pt = axis->plungeTrend();

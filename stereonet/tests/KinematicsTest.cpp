@@ -45,7 +45,7 @@ TEST_P(Axes, PTAndBOfTheRecord) {
   expectLine(axes.p, c.p.plunge, c.p.trend, "P");
   expectLine(axes.t, c.t.plunge, c.t.trend, "T");
   expectLine(axes.b, c.b.plunge, c.b.trend, "B");
-  EXPECT_NEAR(axes.offPlane, c.offPlane, 1e-9);
+  EXPECT_NEAR(axes.offPlane(), c.offPlane, 1e-9);
   EXPECT_EQ(axes.farOffPlane(), c.offPlane > kOffPlaneTolerance);
 }
 
@@ -116,7 +116,7 @@ TEST(Kinematics, TheAuxiliaryPlaneGivesTheSameAxes) {
     // to about that.
     EXPECT_LT(angleBetween(a.p.vector(), b.p.vector()), 1.0);
     EXPECT_LT(angleBetween(a.t.vector(), b.t.vector()), 1.0);
-    EXPECT_LT(a.offPlane, 0.71);
+    EXPECT_LT(a.offPlane(), 0.71);
     EXPECT_NEAR(dot(a.p.vector(), a.t.vector()), 0, 1e-12);
     EXPECT_NEAR(dot(a.p.vector(), a.b.vector()), 0, 1e-12);
   }

@@ -54,13 +54,14 @@ DensityCounter::DensityCounter(Net net, int nodes)
     : net_(net),
       nodes_(nodes),
       spacing_(2 * kGridHalfWidth / (nodes - 1)),
+      perSpacing_(1 / spacing_),
       bins_(static_cast<std::size_t>(nodes) * nodes, 0) {}
 
 void DensityCounter::add(const Axis& line) {
   const Point p = net_.project(line);
   // Both are at least 0: a line's point is within the primitive.
-  const int i = static_cast<int>((p.x + kGridHalfWidth) / spacing_ + 0.5);
-  const int j = static_cast<int>((p.y + kGridHalfWidth) / spacing_ + 0.5);
+  const int i = static_cast<int>((p.x + kGridHalfWidth) * perSpacing_ + 0.5);
+  const int j = static_cast<int>((p.y + kGridHalfWidth) * perSpacing_ + 0.5);
   const std::size_t bin = static_cast<std::size_t>(std::clamp(j, 0, nodes_ - 1)) * nodes_ + std::clamp(i, 0, nodes_ - 1);
   if (bins_[bin]++ == 0) occupied_.push_back(static_cast<std::uint32_t>(bin));
   ++count_;
@@ -93,41 +94,57 @@ DensityGrid DensityCounter::density(Kernel kernel, double sigma, DensityUnit uni
   const double scale = unit == DensityUnit::StandardDeviations ? 1 / shape.standardDeviation : 1 / shape.expected;
   grid.uniformValue = shape.expected * scale;
 
-  // The weights of the exponential kernel, by 1 - |c|, in a table.
+  // The weights of the exponential kernel, by 1 - |c|, in a table. A
+  // weight is computed without a branch on the line or its count: the sums
+  // run over every bin near a node, most of them within the cut, and an
+  // empty bin adds 0.
   constexpr int kTable = 4096;
   std::array<double, kTable + 1> weights{};
   const double tableStep = (1 - shape.cutCosine) / kTable;
+  const double perStep = 1 / tableStep;
   for (int t = 0; t <= kTable; ++t) weights[static_cast<std::size_t>(t)] = std::exp(-shape.f * t * tableStep);
   const auto weight = [&](double c) {
-    if (c < shape.cutCosine) return 0.0;
-    if (kernel == Kernel::Kamb) return 1.0;
-    const double at = (1 - c) / tableStep;
-    const auto t = static_cast<std::size_t>(at);
-    if (t >= kTable) return weights[kTable];
+    const double inside = c >= shape.cutCosine ? 1.0 : 0.0;
+    if (kernel == Kernel::Kamb) return inside;
+    const double at = std::min((1 - c) * perStep, static_cast<double>(kTable));
+    const auto t = std::min(static_cast<std::size_t>(at), static_cast<std::size_t>(kTable - 1));
     const double frac = at - static_cast<double>(t);
-    return weights[t] + frac * (weights[t + 1] - weights[t]);
+    return inside * (weights[t] + frac * (weights[t + 1] - weights[t]));
   };
 
-  // A box of bins around a point of the net, wide enough for every line
-  // within the cut angle: on the net a distance on the sphere is never
-  // shorter than on the net inside the primitive.
+  // The bins' lines and counts, each in an array of its own for the sums.
+  std::vector<double> north(total), east(total), down(total), counts(total);
+  for (std::size_t b = 0; b < total; ++b) {
+    north[b] = directions[b].north;
+    east[b] = directions[b].east;
+    down[b] = directions[b].down;
+    counts[b] = bins_[b];
+  }
+
+  // The bins around a point of the net that can hold a line within the
+  // cut angle: on the net a distance on the sphere is never shorter than
+  // on the net inside the primitive, and the point and each line are
+  // rounded to their nearest nodes, so a disc of the cut angle and the two
+  // roundings (half a diagonal each) around the point's node.
   const double cutAngle = std::acos(std::clamp(shape.cutCosine, -1.0, 1.0));
-  // One node more for the rounding of the centre to its nearest node.
-  const int reachNodes = static_cast<int>(std::ceil(cutAngle / spacing_)) + 1;
-  const std::size_t boxBins = static_cast<std::size_t>(2 * reachNodes + 1) * (2 * reachNodes + 1);
+  const double reachNodes = cutAngle / spacing_ + std::sqrt(2.0);
+  const int boxNodes = static_cast<int>(std::ceil(reachNodes));
+  const std::size_t boxBins = static_cast<std::size_t>(2 * boxNodes + 1) * (2 * boxNodes + 1);
   const bool sparse = occupied_.size() < boxBins;
 
-  const auto sumBox = [&](const Vector3& node, const Point& centre, int extra) {
+  const auto sumBox = [&](const Vector3& node, const Point& centre, double reach) {
     double sum = 0;
     const int ci = static_cast<int>(std::lround((centre.x + kGridHalfWidth) / spacing_));
     const int cj = static_cast<int>(std::lround((centre.y + kGridHalfWidth) / spacing_));
-    const int r = reachNodes + extra;
-    for (int j = std::max(0, cj - r); j <= std::min(nodes_ - 1, cj + r); ++j)
-      for (int i = std::max(0, ci - r); i <= std::min(nodes_ - 1, ci + r); ++i) {
-        const std::size_t b = static_cast<std::size_t>(j) * nodes_ + i;
-        if (bins_[b] == 0) continue;
-        sum += bins_[b] * weight(std::fabs(dot(node, directions[b])));
-      }
+    const int rows = static_cast<int>(reach);
+    for (int j = std::max(0, cj - rows); j <= std::min(nodes_ - 1, cj + rows); ++j) {
+      const double dj = j - cj;
+      const int half = static_cast<int>(std::sqrt(std::max(0.0, reach * reach - dj * dj)));
+      const std::size_t row = static_cast<std::size_t>(j) * nodes_;
+      const std::size_t first = row + std::max(0, ci - half), last = row + std::min(nodes_ - 1, ci + half);
+      for (std::size_t b = first; b <= last; ++b)
+        sum += counts[b] * weight(std::fabs(node.north * north[b] + node.east * east[b] + node.down * down[b]));
+    }
     return sum;
   };
 
@@ -143,22 +160,25 @@ DensityGrid DensityCounter::density(Kernel kernel, double sigma, DensityUnit uni
       // Bins hold lines by their ends in the viewed hemisphere: near the
       // node's own end, and, close to the rim, near the opposite side.
       const Point end = net_.projectEnd(node);
-      sum = sumBox(node, end, 0);
+      sum = sumBox(node, end, reachNodes);
       const double depth = std::fabs(node.down);
       if (depth < std::sin(cutAngle) + 2 * spacing_) {
-        // The lines across the rim: their ends lie about the point opposite.
+        // The lines across the rim: their lower ends lie within the cut
+        // angle of the node's other end, which is as far from its mirror
+        // in the horizontal plane, the point opposite on the net, as twice
+        // the node's angle below the horizon.
         const Point opposite{-end.x, -end.y};
-        const int extra = static_cast<int>(std::ceil(2 * depth / spacing_));
+        const double across = reachNodes + 2 * std::asin(std::min(1.0, depth)) / spacing_;
         // The two boxes overlap where the node is on the rim: count once.
         const int ci = static_cast<int>(std::lround((end.x + kGridHalfWidth) / spacing_));
         const int cj = static_cast<int>(std::lround((end.y + kGridHalfWidth) / spacing_));
         const int oi = static_cast<int>(std::lround((opposite.x + kGridHalfWidth) / spacing_));
         const int oj = static_cast<int>(std::lround((opposite.y + kGridHalfWidth) / spacing_));
-        const int r1 = reachNodes;
-        const int r2 = reachNodes + extra;
+        const int r1 = boxNodes;
+        const int r2 = static_cast<int>(std::ceil(across));
         const bool overlap = std::abs(ci - oi) <= r1 + r2 && std::abs(cj - oj) <= r1 + r2;
         if (!overlap) {
-          sum += sumBox(node, opposite, extra);
+          sum += sumBox(node, opposite, across);
         } else {
           // Small nets or a wide kernel: every bin once.
           sum = 0;

@@ -4,6 +4,7 @@
 #include <future>
 #include <string>
 
+#include "ReadAhead.h"
 #include "textrec/Number.h"
 #include "textrec/RuntimeError.h"
 
@@ -113,9 +114,9 @@ FigureBuilder::FigureBuilder(const FigureOptions& options, Warnings warnings)
   figure_.unit = options.unit;
 }
 
-void FigureBuilder::keepOrCount(const FigureFault& fault) {
+bool FigureBuilder::keepsFault() {
   const bool perRecord = show_.planes || show_.poles || show_.slip || show_.pt;
-  if (!perRecord) return;
+  if (!perRecord) return false;
   if (!options_.show && kept_ >= kMostRecordsDrawn) {
     // Too many to draw one by one: densities instead, and nothing kept.
     if (!tooMany_) {
@@ -126,32 +127,26 @@ void FigureBuilder::keepOrCount(const FigureFault& fault) {
       figure_.lines.clear();
       figure_.lines.shrink_to_fit();
     }
-    return;
+    return false;
   }
-  figure_.faults.push_back(fault);
-  ++kept_;
+  return true;
 }
 
 void FigureBuilder::addFault(std::size_t source, const suitefiles::FaultRecord& record, bool auxiliary) {
-  FigureFault fault;
-  fault.source = source;
-  fault.record = record.number;
-  fault.line = record.line;
-  fault.auxiliary = auxiliary;
-  fault.fault = record.fault;
-  fault.focal = record.focal;
-  fault.vectors = faultVectors(record.fault, record.number);
-  fault.axes = kinematicAxes(fault.vectors);
-  if (fault.axes.farOffPlane() && ++farOff_ <= kWarningsByRecord && warnings_)
+  const FaultVectors vectors = faultVectors(record.fault, record.number);
+  if (vectors.farOffPlane() && ++farOff_ <= kWarningsByRecord && warnings_)
     warnings_(quotedText(figure_.sources[source].name) + ", record " + std::to_string(record.number) +
-              ": the slip lies " + oneDecimal(fault.axes.offPlane) +
+              ": the slip lies " + oneDecimal(vectors.offPlane()) +
               " degrees off its plane; its axes are those of the slip projected onto the plane");
   // The two planes of an event have the same axes: counted once.
   if (!auxiliary) {
-    p_.add(fault.axes.p);
-    t_.add(fault.axes.t);
+    p_.add(pAxis(vectors));
+    t_.add(tAxis(vectors));
   }
-  keepOrCount(fault);
+  if (!keepsFault()) return;
+  figure_.faults.push_back(
+      {source, record.number, record.line, auxiliary, record.fault, record.focal, vectors, kinematicAxes(vectors)});
+  ++kept_;
 }
 
 void FigureBuilder::add(suitefiles::SuiteFileReader& reader) {
@@ -177,18 +172,26 @@ void FigureBuilder::add(suitefiles::SuiteFileReader& reader) {
     }
     return;
   }
+  // Fault-slip records are parsed ahead on a thread of their own while
+  // this one computes their axes and counts them.
   if (reader.kind() == suitefiles::FileKind::PseudoFocal) {
-    while (const std::optional<suitefiles::FocalEvent> event = reader.nextEvent()) {
-      figure_.sources[source].records += 2;
-      addFault(source, event->first, false);
-      addFault(source, event->second, true);
-    }
+    ReadAhead<suitefiles::FocalEvent> events([&reader] { return reader.nextEvent(); });
+    std::vector<suitefiles::FocalEvent> batch;
+    while (events.next(batch))
+      for (const suitefiles::FocalEvent& event : batch) {
+        figure_.sources[source].records += 2;
+        addFault(source, event.first, false);
+        addFault(source, event.second, true);
+      }
     return;
   }
-  while (const std::optional<suitefiles::FaultRecord> record = reader.nextFault()) {
-    ++figure_.sources[source].records;
-    addFault(source, *record, false);
-  }
+  ReadAhead<suitefiles::FaultRecord> records([&reader] { return reader.nextFault(); });
+  std::vector<suitefiles::FaultRecord> batch;
+  while (records.next(batch))
+    for (const suitefiles::FaultRecord& record : batch) {
+      ++figure_.sources[source].records;
+      addFault(source, record, false);
+    }
 }
 
 Figure FigureBuilder::finish() {

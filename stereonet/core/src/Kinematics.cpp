@@ -1,5 +1,6 @@
 #include "stereonet/Kinematics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -7,6 +8,10 @@
 #include "textrec/RuntimeError.h"
 
 namespace orvanta::stereonet {
+
+const double OffPlane::kSineOfTolerance = std::sin(radians(kOffPlaneTolerance));
+
+double OffPlane::degrees() const { return stereonet::degrees(std::asin(std::min(1.0, sine_))); }
 
 FaultVectors faultVectors(const convert::FaultSlip& fault, std::uint64_t record) {
   const Vector3 n = planeNormal(fault.dip, fault.dipDirection);
@@ -22,7 +27,7 @@ FaultVectors faultVectors(const convert::FaultSlip& fault, std::uint64_t record)
   FaultVectors vectors;
   vectors.normal = n;
   vectors.slip = Direction(inPlane);
-  vectors.offPlane = degrees(std::asin(std::min(1.0, std::fabs(dot(s0, n)))));
+  vectors.off = OffPlane(std::fabs(dot(s0, n)));
   return vectors;
 }
 
@@ -34,11 +39,15 @@ KinematicAxes kinematicAxes(const FaultVectors& f) {
   const Vector3& n = f.normal;
   const Vector3& s = f.slip.vector();
   KinematicAxes axes;
-  axes.p = Axis(n - s);
-  axes.t = Axis(n + s);
+  axes.p = pAxis(f);
+  axes.t = tAxis(f);
   axes.b = Axis(cross(n, s));
-  axes.offPlane = f.offPlane;
+  axes.off = f.off;
   return axes;
 }
+
+Axis pAxis(const FaultVectors& f) { return Axis(f.normal - f.slip.vector()); }
+
+Axis tAxis(const FaultVectors& f) { return Axis(f.normal + f.slip.vector()); }
 
 }  // namespace orvanta::stereonet

@@ -52,16 +52,32 @@ Direction Direction::fromPlungeTrend(double plunge, double trend) { return Direc
 
 PlungeTrend Direction::plungeTrend() const { return {plungeOf(v_), trendOf(v_)}; }
 
+SineCosine sineCosine(double degrees) {
+  // Beyond a million turns an angle is left as it is.
+  if (!(std::fabs(degrees) < 360e6)) return {std::sin(radians(degrees)), std::cos(radians(degrees))};
+  // degrees = 90 q + r with |r| <= 45, r exact: 90 q is a whole number
+  // within 45 of degrees, and the difference of two such numbers is exact.
+  const double q = std::nearbyint(degrees / 90);
+  const double r = radians(degrees - 90 * q);
+  const double s = std::sin(r), c = std::cos(r);
+  switch (static_cast<long>(q) & 3) {
+    case 1: return {c, -s};
+    case 2: return {-s, -c};
+    case 3: return {-c, s};
+    default: return {s, c};
+  }
+}
+
 Vector3 lineVector(double plunge, double trend) {
-  const double p = radians(plunge);
-  const double t = radians(trend);
-  return {std::cos(p) * std::cos(t), std::cos(p) * std::sin(t), std::sin(p)};
+  const SineCosine p = sineCosine(plunge);
+  const SineCosine t = sineCosine(trend);
+  return {p.cos * t.cos, p.cos * t.sin, p.sin};
 }
 
 Vector3 planeNormal(double dip, double dipDirection) {
-  const double d = radians(dip);
-  const double dd = radians(dipDirection);
-  return {std::sin(d) * std::cos(dd), std::sin(d) * std::sin(dd), -std::cos(d)};
+  const SineCosine d = sineCosine(dip);
+  const SineCosine dd = sineCosine(dipDirection);
+  return {d.sin * dd.cos, d.sin * dd.sin, -d.cos};
 }
 
 }  // namespace orvanta::stereonet

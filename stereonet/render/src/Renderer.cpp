@@ -6,7 +6,6 @@
 #include <QFontMetricsF>
 #include <QIODevice>
 #include <QImage>
-#include <QImageWriter>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -14,9 +13,13 @@
 #include <QPdfWriter>
 #include <QPolygonF>
 #include <QSvgGenerator>
+#include <png.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <csetjmp>
+#include <cstring>
 #include <string>
 
 #include "textrec/Number.h"
@@ -510,6 +513,100 @@ std::optional<ImageFormat> formatOfName(std::string_view name) {
   return std::nullopt;
 }
 
+namespace {
+
+void pngError(png_structp png, png_const_charp text);
+void pngWarning(png_structp, png_const_charp) {}
+
+void pngWrite(png_structp png, png_bytep data, std::size_t length) {
+  QIODevice* device = static_cast<QIODevice*>(png_get_io_ptr(png));
+  if (device->write(reinterpret_cast<const char*>(data), static_cast<qint64>(length)) != static_cast<qint64>(length))
+    png_error(png, device->errorString().isEmpty() ? "a write failed" : qPrintable(device->errorString()));
+}
+
+void pngFlush(png_structp) {}
+
+// An 8-bit RGB PNG written row by row from Format_RGB32 images, through
+// libpng rather than Qt's writer, which tries every row filter on every
+// row at zlib's level 6: a figure is mostly flat colour, which unfiltered
+// rows at level 3 compress within a few percent of that in a quarter of
+// the time. Each call returns false once libpng has failed (message()
+// says why); no C++ object lives across libpng's long jump.
+class PngStream {
+ public:
+  PngStream(QIODevice& device, int width, int height) {
+    png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, pngError, pngWarning);
+    if (png_ != nullptr) info_ = png_create_info_struct(png_);
+    if (png_ == nullptr || info_ == nullptr) {
+      std::strcpy(message_, "libpng could not begin");
+      failed_ = true;
+      return;
+    }
+    failed_ = !begin(device, width, height);
+  }
+  ~PngStream() {
+    if (png_ != nullptr) png_destroy_write_struct(&png_, info_ == nullptr ? nullptr : &info_);
+  }
+  PngStream(const PngStream&) = delete;
+  PngStream& operator=(const PngStream&) = delete;
+
+  // The first `count` rows of `image`.
+  bool rows(const QImage& image, int count) {
+    if (failed_ || setjmp(png_jmpbuf(png_)) != 0) return !(failed_ = true);
+    for (int y = 0; y < count; ++y) png_write_row(png_, image.constScanLine(y));
+    return true;
+  }
+  bool finish() {
+    if (failed_ || setjmp(png_jmpbuf(png_)) != 0) return !(failed_ = true);
+    png_write_end(png_, info_);
+    return true;
+  }
+  const char* message() const { return message_; }
+
+ private:
+  friend void pngError(png_structp png, png_const_charp text);
+
+  bool begin(QIODevice& device, int width, int height) {
+    if (setjmp(png_jmpbuf(png_)) != 0) return false;
+    png_set_write_fn(png_, &device, pngWrite, pngFlush);
+    png_set_IHDR(png_, info_, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png_, 3);
+    png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_write_info(png_, info_);
+    // A pixel of Format_RGB32 is the word 0xffRRGGBB: in memory B, G, R
+    // and the filler on a little-endian machine, the filler first on a
+    // big one.
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+      png_set_bgr(png_);
+      png_set_filler(png_, 0, PNG_FILLER_AFTER);
+    } else {
+      png_set_filler(png_, 0, PNG_FILLER_BEFORE);
+    }
+    return true;
+  }
+
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+  bool failed_ = false;
+  char message_[200] = "";
+};
+
+void pngError(png_structp png, png_const_charp text) {
+  PngStream* stream = static_cast<PngStream*>(png_get_error_ptr(png));
+  std::strncpy(stream->message_, text, sizeof stream->message_ - 1);
+  png_longjmp(png, 1);
+}
+
+// Rows painted at a time for a PNG: a picture of up to this many rows is
+// painted whole; a taller one band by band into one image of this height,
+// each band encoded as soon as it is painted, so that the largest picture
+// needs no more memory than this (32 MB at 4096 pixels across). Painting
+// a band costs the whole drawing again, so the bands are tall.
+constexpr int kBandRows = 2048;
+
+}  // namespace
+
 void writeFigure(const Figure& figure, QIODevice& device, ImageFormat format, int size, const std::string& name) {
   const auto fail = [&](const std::string& why) {
     throw RuntimeError(ErrorKind::PathFileAccessError, quotedText(name) + ": " + why);
@@ -530,17 +627,18 @@ void writeFigure(const Figure& figure, QIODevice& device, ImageFormat format, in
       break;
     }
     case ImageFormat::Png: {
-      QImage image(size, size, QImage::Format_RGB32);
-      if (image.isNull()) fail("no image of " + std::to_string(size) + " pixels square could be made");
-      QPainter painter;
-      if (!painter.begin(&image)) fail("the PNG picture could not be begun");
-      paint(painter, figure, area);
-      painter.end();
-      QImageWriter writer(&device, "png");
-      // zlib's level 4 rather than 6: a third less time for files a tenth
-      // larger, on pictures mostly of flat colour.
-      writer.setQuality(50);
-      if (!writer.write(image)) fail("the PNG picture could not be written (" + writer.errorString().toStdString() + ")");
+      QImage band(size, std::min(size, kBandRows), QImage::Format_RGB32);
+      if (band.isNull()) fail("no image of " + std::to_string(size) + " pixels across could be made");
+      PngStream png(device, size, size);
+      for (int top = 0; top < size; top += band.height()) {
+        QPainter painter;
+        if (!painter.begin(&band)) fail("the PNG picture could not be begun");
+        painter.translate(0, -top);
+        paint(painter, figure, area);
+        painter.end();
+        if (!png.rows(band, std::min(band.height(), size - top))) break;
+      }
+      if (!png.finish()) fail("the PNG picture could not be written (" + std::string(png.message()) + ")");
       break;
     }
     case ImageFormat::Pdf: {
@@ -578,7 +676,7 @@ std::optional<Hit> hitTest(const Figure& figure, QSizeF size, QPointF point, dou
          " (dip/dip direction), slip " + textrec::plainForm(f.fault.plunge) + "/" + textrec::plainForm(f.fault.trend) +
          " (plunge/trend)\n";
     t += "P " + lineText(f.axes.p) + ", T " + lineText(f.axes.t) + ", B " + lineText(f.axes.b);
-    if (f.axes.offPlane > 0.05) t += "\nslip " + angle(f.axes.offPlane) + " degrees off the plane";
+    if (f.axes.offPlane() > 0.05) t += "\nslip " + angle(f.axes.offPlane()) + " degrees off the plane";
     return t;
   };
   const auto consider = [&](const Point& p, const std::function<std::string()>& describe) {

@@ -85,6 +85,7 @@ class DensityCounter {
   Net net_;
   int nodes_;
   double spacing_;
+  double perSpacing_;
   std::vector<std::uint32_t> bins_;      // lines per node
   std::vector<std::uint32_t> occupied_;  // nodes whose bin holds lines, first come first
   std::uint64_t count_ = 0;

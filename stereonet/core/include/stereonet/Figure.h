@@ -170,7 +170,9 @@ class FigureBuilder {
 
  private:
   void addFault(std::size_t source, const suitefiles::FaultRecord& record, bool auxiliary);
-  void keepOrCount(const FigureFault& fault);
+  // Whether a fault is kept for drawing one by one; past kMostRecordsDrawn
+  // without a choice of layers, none is kept and densities are drawn.
+  bool keepsFault();
 
   FigureOptions options_;
   Warnings warnings_;

@@ -52,21 +52,37 @@ inline constexpr double kOffPlaneTolerance = 2.0;
 // off the normal); anything shorter is the slip along the normal.
 inline constexpr double kAlongNormal = 1e-6;
 
+// How far a slip lay off its plane, kept as the sine of the angle: the
+// angle itself is needed only for the few records shown or warned of.
+class OffPlane {
+ public:
+  OffPlane() = default;
+  explicit OffPlane(double sine) : sine_(sine) {}
+  double degrees() const;  // 0 to 90
+  bool far() const { return sine_ > kSineOfTolerance; }
+
+ private:
+  static const double kSineOfTolerance;
+  double sine_ = 0;
+};
+
 // A fault as vectors: the normal into the hanging block and the slip of
 // the hanging block, projected onto the plane.
 struct FaultVectors {
   Vector3 normal;
   Direction slip;
-  double offPlane = 0;  // degrees the slip lay off its plane, 0 to 90
-  bool farOffPlane() const { return offPlane > kOffPlaneTolerance; }
+  OffPlane off;  // how far the slip lay off its plane
+  double offPlane() const { return off.degrees(); }
+  bool farOffPlane() const { return off.far(); }
 };
 
 struct KinematicAxes {
   Axis p;
   Axis t;
   Axis b;
-  double offPlane = 0;
-  bool farOffPlane() const { return offPlane > kOffPlaneTolerance; }
+  OffPlane off;
+  double offPlane() const { return off.degrees(); }
+  bool farOffPlane() const { return off.far(); }
 };
 
 // The vectors of record number `record` (for the message of the failure).
@@ -74,5 +90,8 @@ FaultVectors faultVectors(const convert::FaultSlip& fault, std::uint64_t record)
 KinematicAxes kinematicAxes(const convert::FaultSlip& fault, std::uint64_t record);
 // The axes of vectors already computed.
 KinematicAxes kinematicAxes(const FaultVectors& vectors);
+// Its P and T axes alone, the same as kinematicAxes gives, for a count.
+Axis pAxis(const FaultVectors& vectors);
+Axis tAxis(const FaultVectors& vectors);
 
 }  // namespace orvanta::stereonet

@@ -92,6 +92,15 @@ class Direction {
   Vector3 v_{0, 0, 1};
 };
 
+// The sine and cosine of an angle in degrees, taken of the angle brought
+// within 45 degrees of a multiple of 90: the library's quickest case, and a
+// right angle gives exact zeros and ones.
+struct SineCosine {
+  double sin = 0;
+  double cos = 1;
+};
+SineCosine sineCosine(double degrees);
+
 // The unit vector of plunge and trend (any plunge, downward positive).
 Vector3 lineVector(double plunge, double trend);
 // The upward unit normal of a plane, into its hanging block.
