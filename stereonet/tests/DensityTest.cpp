@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 namespace orvanta::stereonet {
 namespace {
@@ -152,6 +154,54 @@ TEST(Density, AClusterOnTheRimIsContouredPastItAndClosed) {
       EXPECT_GT(outer, 1) << "the loop at " << contour.level << " stops at the rim";
     }
   }
+}
+
+// The density at every node against its definition: the kernel summed
+// over every line, each line lying on a node so that its bin is exact.
+// Lines enough that the sums run over the bins near each node (and near
+// the point opposite, at the rim), not over the whole list of bins.
+TEST(Density, IsTheKernelSummedOverEveryLine) {
+  for (const Projection projection : {Projection::EqualArea, Projection::EqualAngle})
+    for (const Kernel kernel : {Kernel::ExponentialKamb, Kernel::Kamb}) {
+      const Net net(projection, Hemisphere::Lower);
+      DensityCounter counter(net);
+      DensityGrid nodes;
+      nodes.nodes = kGridNodes;
+      nodes.half = kGridHalfWidth;
+      nodes.spacing = 2 * kGridHalfWidth / (kGridNodes - 1);
+      Uniform u;
+      std::vector<Vector3> lines;
+      while (lines.size() < 2000) {
+        const Point p = nodes.at(static_cast<int>(u() * kGridNodes), static_cast<int>(u() * kGridNodes));
+        if (std::hypot(p.x, p.y) > 0.999) continue;
+        const Axis line(net.inverse(p));
+        counter.add(line);
+        lines.push_back(line.vector());
+      }
+      const double n = static_cast<double>(lines.size()), s2 = 9;
+      // The kernel's definition, as Density.h gives it, for sigma 3.
+      const double area = s2 / (n + s2);
+      const double f = std::min(2 * (1 + n / s2), 1 / (kMinimumSpread * kMinimumSpread));
+      const double cut = kernel == Kernel::Kamb ? 1 - area : 1 - 8 / f;
+      const double deviation = kernel == Kernel::Kamb ? std::sqrt(n * area * (1 - area)) : std::sqrt(n * (f / 2 - 1) / (f * f));
+      const DensityGrid grid = counter.density(kernel, 3, DensityUnit::StandardDeviations);
+      int compared = 0;
+      for (int j = 0; j < grid.nodes; ++j)
+        for (int i = 0; i < grid.nodes; ++i) {
+          if (grid.value(i, j) < 0) continue;
+          const Vector3 node = net.inverse(grid.at(i, j));
+          double sum = 0;
+          for (const Vector3& line : lines) {
+            const double c = std::fabs(dot(node, line));
+            if (c >= cut) sum += kernel == Kernel::Kamb ? 1 : std::exp(-f * (1 - c));
+          }
+          ++compared;
+          ASSERT_NEAR(grid.value(i, j), sum / deviation, 1e-5 * std::max(1.0, sum / deviation))
+              << (projection == Projection::EqualArea ? "equal-area" : "equal-angle") << ", " << kernelText(kernel)
+              << ", node " << i << ", " << j;
+        }
+      EXPECT_GT(compared, 18000);
+    }
 }
 
 TEST(Density, LevelsAreRoundSteps) {

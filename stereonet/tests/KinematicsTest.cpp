@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -119,6 +120,23 @@ TEST(Kinematics, TheAuxiliaryPlaneGivesTheSameAxes) {
     EXPECT_LT(a.offPlane(), 0.71);
     EXPECT_NEAR(dot(a.p.vector(), a.t.vector()), 0, 1e-12);
     EXPECT_NEAR(dot(a.p.vector(), a.b.vector()), 0, 1e-12);
+  }
+}
+
+TEST(SineCosine, RightAnglesAreExactAndOtherAnglesAreTheLibrarys) {
+  struct Case {
+    double degrees, sin, cos;
+  };
+  for (const Case c : {Case{0, 0, 1}, Case{90, 1, 0}, Case{180, 0, -1}, Case{270, -1, 0}, Case{360, 0, 1},
+                       Case{-90, -1, 0}, Case{450, 1, 0}, Case{-720, 0, 1}}) {
+    const SineCosine sc = sineCosine(c.degrees);
+    EXPECT_EQ(sc.sin, c.sin) << c.degrees;
+    EXPECT_EQ(sc.cos, c.cos) << c.degrees;
+  }
+  for (const double degrees : {0.1, 30.0, 44.9, 45.0, 45.1, 134.6, 200.25, 315.0, 359.9, -17.3, -300.0, 1234.5, 1e7}) {
+    const SineCosine sc = sineCosine(degrees);
+    EXPECT_NEAR(sc.sin, std::sin(radians(degrees)), 4e-15 * std::max(1.0, std::fabs(degrees) / 360)) << degrees;
+    EXPECT_NEAR(sc.cos, std::cos(radians(degrees)), 4e-15 * std::max(1.0, std::fabs(degrees) / 360)) << degrees;
   }
 }
 

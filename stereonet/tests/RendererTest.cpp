@@ -9,10 +9,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "testsupport/TempFolder.h"
+#include "textrec/RuntimeError.h"
 
 namespace orvanta::stereonet {
 namespace {
@@ -107,6 +109,44 @@ TEST(Renderer, APngHasTheSizeAskedForAndShowsNorthUp) {
     ASSERT_GT(n, 0);
     EXPECT_NEAR(sx / n, expected.x(), 1.5);
     EXPECT_NEAR(sy / n, expected.y(), 1.5);
+  }
+}
+
+TEST(Renderer, APngTallerThanABandIsPaintedWholeBandByBand) {
+  // The primitive circle's top and bottom lie in different bands of
+  // 2048 rows; both are drawn where the layout puts them.
+  const Figure figure = figureOf(kConvertData + "/fault_slip.txt", "density");
+  const int size = 2600;
+  QImage image;
+  ASSERT_TRUE(image.loadFromData(written(figure, ImageFormat::Png, size), "png"));
+  ASSERT_EQ(image.size(), QSize(size, size));
+  const FigureLayout layout = layoutFor(QSizeF(size, size));
+  ASSERT_LT(layout.centre.y() - layout.radius, 2048);
+  ASSERT_GT(layout.centre.y() + layout.radius, 2048 + 10);
+  const int x = static_cast<int>(std::lround(layout.centre.x()));
+  for (const double edge : {layout.centre.y() - layout.radius, layout.centre.y() + layout.radius}) {
+    int darkest = 255;
+    for (int y = static_cast<int>(edge) - 3; y <= static_cast<int>(edge) + 3; ++y)
+      darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    EXPECT_LT(darkest, 80) << "no primitive at row " << edge;
+  }
+  // The caption's text, above the net, and white below the net's part.
+  EXPECT_EQ(image.pixelColor(x, size - 2), QColor(Qt::white));
+}
+
+TEST(Renderer, APngThatCannotBeWrittenIsAFailureNamingTheFile) {
+  ensureApplication();
+  const Figure figure = figureOf(kConvertData + "/fault_slip.txt", "planes");
+  QByteArray bytes;
+  QBuffer readOnly(&bytes);
+  readOnly.open(QIODevice::ReadOnly);
+  try {
+    writeFigure(figure, readOnly, ImageFormat::Png, 300, "net.png");
+    ADD_FAILURE() << "no failure";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::PathFileAccessError);
+    EXPECT_NE(std::string(e.what()).find("\"net.png\": the PNG picture could not be written"), std::string::npos)
+        << e.what();
   }
 }
 
