@@ -164,11 +164,13 @@ DensityGrid DensityCounter::density(Kernel kernel, double sigma, DensityUnit uni
       const double depth = std::fabs(node.down);
       if (depth < std::sin(cutAngle) + 2 * spacing_) {
         // The lines across the rim: their lower ends lie within the cut
-        // angle of the node's other end, which is as far from its mirror
-        // in the horizontal plane, the point opposite on the net, as twice
-        // the node's angle below the horizon.
-        const Point opposite{-end.x, -end.y};
-        const double across = reachNodes + 2 * std::asin(std::min(1.0, depth)) / spacing_;
+        // angle of the node's other end, which lies as far above the
+        // horizon as the node below it, so within the cut angle and that
+        // angle of the point of the primitive below the other end: the
+        // point of the rim opposite the node's.
+        const double far = std::hypot(end.x, end.y);
+        const Point opposite{-end.x / far, -end.y / far};
+        const double across = (cutAngle + std::asin(std::min(1.0, depth))) / spacing_ + std::sqrt(2.0);
         // The two boxes overlap where the node is on the rim: count once.
         const int ci = static_cast<int>(std::lround((end.x + kGridHalfWidth) / spacing_));
         const int cj = static_cast<int>(std::lround((end.y + kGridHalfWidth) / spacing_));

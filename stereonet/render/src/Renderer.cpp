@@ -14,11 +14,13 @@
 #include <QPolygonF>
 #include <QSvgGenerator>
 #include <png.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -598,6 +600,25 @@ void pngError(png_structp png, png_const_charp text) {
   png_longjmp(png, 1);
 }
 
+// A white image for painting into, its memory asked of the system in huge
+// pages where it grants them: a fresh picture of millions of pixels
+// otherwise costs a page fault every 4 KB on first touch, more than
+// painting it.
+QImage freshImage(int width, int height) {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  const std::size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* memory = nullptr;
+  if (posix_memalign(&memory, kHugePage, whole) != 0) return {};
+#ifdef MADV_HUGEPAGE
+  madvise(memory, whole, MADV_HUGEPAGE);
+#endif
+  QImage image(static_cast<uchar*>(memory), width, height, width * 4, QImage::Format_RGB32,
+               [](void* data) { std::free(data); }, memory);
+  image.fill(Qt::white);
+  return image;
+}
+
 // Rows painted at a time for a PNG: a picture of up to this many rows is
 // painted whole; a taller one band by band into one image of this height,
 // each band encoded as soon as it is painted, so that the largest picture
@@ -627,7 +648,7 @@ void writeFigure(const Figure& figure, QIODevice& device, ImageFormat format, in
       break;
     }
     case ImageFormat::Png: {
-      QImage band(size, std::min(size, kBandRows), QImage::Format_RGB32);
+      QImage band = freshImage(size, std::min(size, kBandRows));
       if (band.isNull()) fail("no image of " + std::to_string(size) + " pixels across could be made");
       PngStream png(device, size, size);
       for (int top = 0; top < size; top += band.height()) {
