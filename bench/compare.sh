@@ -13,6 +13,13 @@
 #   bash bench/compare.sh [--runs N] [RECORDS]   default 3 runs, 1000000 records
 #   bash bench/compare.sh --memory               peak memory of orvanta-cli for
 #                                                1,000 and 10,000,000 records
+#   bash bench/compare.sh --plot [--runs N] [RECORDS]
+#                                                the stereonet of the P and T
+#                                                axes' densities as a PNG of
+#                                                2000 pixels beside the
+#                                                conversion of the same
+#                                                catalogue, taken in turns
+#                                                (default 7 runs)
 #
 # Needs cmake and g++ (orvanta-cli is built in Release in build/bench),
 # mawk (or gawk), /usr/bin/time and python3 with numpy and pandas for the
@@ -24,12 +31,14 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$top/build/bench"
 
 runs=3
+runs_given=""
 mode=compare
 n=1000000
 while [ $# -gt 0 ]; do
   case "$1" in
-    --runs) runs=$2; shift 2 ;;
+    --runs) runs=$2; runs_given=1; shift 2 ;;
     --memory) mode=memory; shift ;;
+    --plot) mode=plot; shift ;;
     -h|--help) sed -n '2,21p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) n=$1; shift ;;
   esac
@@ -145,6 +154,38 @@ fi
 echo "Generating $n focal solutions and their fault-slip records in $work ..."
 make_usgs "$n" "$work/usgs.txt"
 "$cli" usgs-to-slip "$work/usgs.txt" "$work/slip.txt"
+
+if [ "$mode" = plot ]; then
+  # The two in turns, so that a machine whose speed drifts slows both
+  # alike; the fastest run of each counts, and the median is shown too.
+  [ "$runs_given" ] || runs=7
+  plot_rows=() conversion_rows=()
+  for ((turn = 0; turn < runs; turn++)); do
+    rows=()
+    runs_saved=$runs; runs=1
+    measure "orvanta-cli usgs-to-slip" "$n" "$cli" usgs-to-slip "$work/usgs.txt" "$work/out-cli.txt"
+    measure "orvanta-cli plot (png 2000)" "$n" "$cli" plot "$work/slip.txt" "$work/pt.png" --show density --size 2000
+    runs=$runs_saved
+    conversion_rows+=("${rows[0]}") plot_rows+=("${rows[1]}")
+  done
+  # best_and_median ROWS...: "fastest|median|cpu of the fastest|peak KB".
+  best_and_median() {
+    printf '%s\n' "$@" | "$awk" -F'|' '{ t[NR] = $3; c[NR] = $4; if ($5 > kb) kb = $5 }
+      END { n = NR; for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (t[j] < t[i]) { x = t[i]; t[i] = t[j]; t[j] = x; x = c[i]; c[i] = c[j]; c[j] = x }
+            printf "%.3f|%.3f|%.3f|%d", t[1], t[int((n + 1) / 2)], c[1], kb }'
+  }
+  IFS='|' read -r conv_best conv_median conv_cpu conv_kb <<<"$(best_and_median "${conversion_rows[@]}")"
+  IFS='|' read -r plot_best plot_median plot_cpu plot_kb <<<"$(best_and_median "${plot_rows[@]}")"
+  echo
+  echo "== $n records, $runs turns: fastest and median wall-clock seconds"
+  printf '%-30s %9s %9s %9s %9s\n' "program" "fastest" "median" "cpu s" "peak MiB"
+  printf '%-30s %9s %9s %9s %9.1f\n' "orvanta-cli usgs-to-slip" "$conv_best" "$conv_median" "$conv_cpu" "$("$awk" -v k="$conv_kb" 'BEGIN { print k / 1024 }')"
+  printf '%-30s %9s %9s %9s %9.1f\n' "orvanta-cli plot (png 2000)" "$plot_best" "$plot_median" "$plot_cpu" "$("$awk" -v k="$plot_kb" 'BEGIN { print k / 1024 }')"
+  "$awk" -v p="$plot_best" -v c="$conv_best" -v pm="$plot_median" -v cm="$conv_median" \
+    'BEGIN { printf "plot over conversion: %.2f fastest, %.2f median\n", p / c, pm / cm }'
+  exit 0
+fi
+
 echo "Each program runs $runs times; its fastest run counts."
 
 for conversion in usgs-to-slip slip-to-focal; do

@@ -89,6 +89,9 @@ struct SuiteFileReader::State {
   std::uint64_t eventsRead = 0;
   std::uint64_t lastLine = 1;  // of the last field a record took
   std::array<Field, 4> fields;  // of the record in hand, kept for the next
+  // What takeRecord reads from the file at once.
+  std::array<Value, 4> values;
+  std::array<textrec::SlotTable::FieldPlace, 4> places;
 
   std::string where(std::uint64_t line) const { return quotedText(name) + ", line " + std::to_string(line); }
 
@@ -133,11 +136,33 @@ struct SuiteFileReader::State {
 
   // A field of a record: the end of the file here names the record.
   void takeOf(Field& field, double record, const char* what) {
-    if (!next(field))
-      throw RuntimeError(ErrorKind::InputPastEndOfFile,
-                         where(lastLine) + ": the file ends here, before the " + what + " of record " +
-                             std::to_string(static_cast<std::uint64_t>(record)));
+    if (!next(field)) endsBefore(record, what);
     lastLine = field.line;
+  }
+
+  [[noreturn]] void endsBefore(double record, const char* what) const {
+    throw RuntimeError(ErrorKind::InputPastEndOfFile,
+                       where(lastLine) + ": the file ends here, before the " + what + " of record " +
+                           std::to_string(static_cast<std::uint64_t>(record)));
+  }
+
+  // The fields of a record into fields[0..], in order, as takeOf takes
+  // them one by one; past those detection kept, the file's in one call.
+  void takeRecord(std::size_t count, double record, const std::array<const char*, 4>& what) {
+    std::size_t taken = 0;
+    for (; taken < count && !ahead.empty(); ++taken) takeOf(fields[taken], record, what[taken]);
+    if (taken == count) return;
+    const std::size_t wanted = count - taken;
+    const std::size_t read = slots.readFieldsIfAny(kSlot, std::span(values.data(), wanted),
+                                                   std::span(places.data(), wanted));
+    for (std::size_t i = 0; i < read; ++i) {
+      Field& field = fields[taken + i];
+      field.value = std::move(values[i]);
+      field.line = places[i].line;
+      field.endsLine = places[i].endedLine;
+      lastLine = field.line;
+    }
+    if (read < wanted) endsBefore(record, what[taken + read]);
   }
 
   double numberOf(const Field& field, std::uint64_t record, const char* what) const {
@@ -249,13 +274,11 @@ struct SuiteFileReader::State {
     const auto n = static_cast<std::uint64_t>(number);
     FaultRecord record;
     record.number = n;
-    Field& dd = fields[0];
-    Field& d = fields[1];
     if (kind == FileKind::Usgs) {
-      Field& r = fields[2];
-      takeOf(dd, number, "dip direction");
-      takeOf(d, number, "dip");
-      takeOf(r, number, "rake");
+      takeRecord(3, number, {"dip direction", "dip", "rake"});
+      const Field& dd = fields[0];
+      const Field& d = fields[1];
+      const Field& r = fields[2];
       record.line = dd.line;
       convert::FocalSolution focal;
       focal.dipDirection = numberOf(dd, n, "dip direction");
@@ -264,12 +287,11 @@ struct SuiteFileReader::State {
       record.focal = focal;
       record.fault = convert::faultSlipFromFocal(focal);
     } else {
-      Field& p = fields[2];
-      Field& t = fields[3];
-      takeOf(d, number, "dip");
-      takeOf(dd, number, "dip direction");
-      takeOf(p, number, "plunge");
-      takeOf(t, number, "trend");
+      takeRecord(4, number, {"dip", "dip direction", "plunge", "trend"});
+      const Field& d = fields[0];
+      const Field& dd = fields[1];
+      const Field& p = fields[2];
+      const Field& t = fields[3];
       record.line = d.line;
       record.fault.dip = numberOf(d, n, "dip");
       record.fault.dipDirection = numberOf(dd, n, "dip direction");

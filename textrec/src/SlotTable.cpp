@@ -757,12 +757,19 @@ std::uint64_t SlotTable::inputLine(int slot) { return openSlot(slot, Mode::Input
 bool SlotTable::atEndOfInput(int slot) { return openSlot(slot, Mode::Input).skipBlanks() < 0; }
 
 bool SlotTable::readFieldIfAny(int slot, Value& value, FieldPlace& place) {
+  return readFieldsIfAny(slot, std::span(&value, 1), std::span(&place, 1)) == 1;
+}
+
+std::size_t SlotTable::readFieldsIfAny(int slot, std::span<Value> values, std::span<FieldPlace> places) {
   Slot& s = openSlot(slot, Mode::Input);
-  if (s.skipBlanks() < 0) return false;
-  place.line = s.lineEndsRead + 1;
-  value = s.takeField();
-  place.endedLine = s.lineEndsRead + 1 != place.line;
-  return true;
+  const std::size_t count = std::min(values.size(), places.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    if (s.skipBlanks() < 0) return i;
+    places[i].line = s.lineEndsRead + 1;
+    values[i] = s.takeField();
+    places[i].endedLine = s.lineEndsRead + 1 != places[i].line;
+  }
+  return count;
 }
 
 void SlotTable::input(int slot, int count, std::vector<Value>& values) {

@@ -197,6 +197,10 @@ class SlotTable {
   // read, when only blanks are left. One call for what atEndOfInput,
   // inputLine and readField tell, for readers that go field by field.
   bool readFieldIfAny(int slot, Value& value, FieldPlace& place);
+  // The next fields and their places, as many as `values` holds, as
+  // readFieldIfAny gives them one by one: how many were read, fewer only
+  // where only blanks are left. One call for the fields of a record.
+  std::size_t readFieldsIfAny(int slot, std::span<Value> values, std::span<FieldPlace> places);
 
  private:
   struct Slot;
