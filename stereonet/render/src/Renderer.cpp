@@ -520,11 +520,7 @@ namespace {
 void pngError(png_structp png, png_const_charp text);
 void pngWarning(png_structp, png_const_charp) {}
 
-void pngWrite(png_structp png, png_bytep data, std::size_t length) {
-  QIODevice* device = static_cast<QIODevice*>(png_get_io_ptr(png));
-  if (device->write(reinterpret_cast<const char*>(data), static_cast<qint64>(length)) != static_cast<qint64>(length))
-    png_error(png, device->errorString().isEmpty() ? "a write failed" : qPrintable(device->errorString()));
-}
+void pngWrite(png_structp png, png_bytep data, std::size_t length);
 
 void pngFlush(png_structp) {}
 
@@ -567,10 +563,23 @@ class PngStream {
 
  private:
   friend void pngError(png_structp png, png_const_charp text);
+  friend void pngWrite(png_structp png, png_bytep data, std::size_t length);
+
+  // Bytes to the device; on a failure the device's reason is kept. Every
+  // Qt object here is gone before libpng is told and jumps.
+  bool put(const png_bytep data, std::size_t length) {
+    if (device_->write(reinterpret_cast<const char*>(data), static_cast<qint64>(length)) ==
+        static_cast<qint64>(length))
+      return true;
+    const QByteArray why = device_->errorString().toUtf8();
+    std::strncpy(message_, why.isEmpty() ? "a write failed" : why.constData(), sizeof message_ - 1);
+    return false;
+  }
 
   bool begin(QIODevice& device, int width, int height) {
     if (setjmp(png_jmpbuf(png_)) != 0) return false;
-    png_set_write_fn(png_, &device, pngWrite, pngFlush);
+    device_ = &device;
+    png_set_write_fn(png_, this, pngWrite, pngFlush);
     png_set_IHDR(png_, info_, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png_, 3);
@@ -590,14 +599,20 @@ class PngStream {
 
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
+  QIODevice* device_ = nullptr;
   bool failed_ = false;
   char message_[200] = "";
 };
 
 void pngError(png_structp png, png_const_charp text) {
   PngStream* stream = static_cast<PngStream*>(png_get_error_ptr(png));
-  std::strncpy(stream->message_, text, sizeof stream->message_ - 1);
+  // A failed write has told its own reason already.
+  if (stream->message_[0] == '\0') std::strncpy(stream->message_, text, sizeof stream->message_ - 1);
   png_longjmp(png, 1);
+}
+
+void pngWrite(png_structp png, png_bytep data, std::size_t length) {
+  if (!static_cast<PngStream*>(png_get_io_ptr(png))->put(data, length)) png_error(png, "a write failed");
 }
 
 // A white image for painting into, its memory asked of the system in huge
