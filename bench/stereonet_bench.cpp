@@ -15,9 +15,11 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchFiles.h"
@@ -126,12 +128,12 @@ void BM_StageDensityGrids(benchmark::State& state) {
       t.add(axes.t);
     }
   }
+  // Computed as the figure computes them: together, on every core.
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   for (auto _ : state)
-    for (const stereonet::DensityCounter* counter : {&p, &t}) {
-      const stereonet::DensityGrid grid =
-          counter->density(stereonet::Kernel::ExponentialKamb, 3, stereonet::DensityUnit::StandardDeviations);
+    for (const stereonet::DensityGrid& grid : stereonet::densities(
+             {&p, &t}, stereonet::Kernel::ExponentialKamb, 3, stereonet::DensityUnit::StandardDeviations, threads))
       benchmark::DoNotOptimize(stereonet::contours(grid, stereonet::contourLevels(grid)));
-    }
 }
 BENCHMARK(BM_StageDensityGrids)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 

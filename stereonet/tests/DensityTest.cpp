@@ -204,6 +204,35 @@ TEST(Density, IsTheKernelSummedOverEveryLine) {
     }
 }
 
+// Grids computed together, on any number of threads, are each counter's
+// own grid, to the last bit: the P and T axes of a catalogue, and counters
+// of different counts, which share nothing.
+TEST(Density, GridsComputedTogetherAreEachCountersOwn) {
+  Uniform u;
+  DensityCounter p{Net()}, t{Net()}, fewer{Net()};
+  const Axis centre = Axis::fromPlungeTrend(50, 120);
+  for (int i = 0; i < 3000; ++i) {
+    p.add(near(u, centre, 25));
+    t.add(uniformLine(u));
+    if (i % 3 == 0) fewer.add(uniformLine(u));
+  }
+  for (const Kernel kernel : {Kernel::ExponentialKamb, Kernel::Kamb})
+    for (const std::vector<const DensityCounter*>& set : {std::vector<const DensityCounter*>{&p, &t},
+                                                          std::vector<const DensityCounter*>{&t, &fewer}})
+      for (const unsigned threads : {1u, 3u}) {
+        const std::vector<DensityGrid> together = densities(set, kernel, 3, DensityUnit::StandardDeviations, threads);
+        ASSERT_EQ(together.size(), set.size());
+        for (std::size_t m = 0; m < set.size(); ++m) {
+          const DensityGrid alone = set[m]->density(kernel, 3, DensityUnit::StandardDeviations);
+          EXPECT_EQ(together[m].values, alone.values) << kernelText(kernel) << ", " << threads << " threads";
+          EXPECT_EQ(together[m].maximum, alone.maximum);
+          EXPECT_EQ(together[m].maximumAt.x, alone.maximumAt.x);
+          EXPECT_EQ(together[m].maximumAt.y, alone.maximumAt.y);
+          EXPECT_EQ(together[m].lines, set[m]->count());
+        }
+      }
+}
+
 TEST(Density, LevelsAreRoundSteps) {
   DensityGrid grid;
   grid.unit = DensityUnit::StandardDeviations;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <unordered_map>
 
@@ -68,31 +69,53 @@ void DensityCounter::add(const Axis& line) {
 }
 
 DensityGrid DensityCounter::density(Kernel kernel, double sigma, DensityUnit unit) const {
-  DensityGrid grid;
-  grid.nodes = nodes_;
-  grid.half = kGridHalfWidth;
-  grid.spacing = spacing_;
-  grid.lines = count_;
-  grid.unit = unit;
-  grid.values.assign(bins_.size(), kOutside);
+  return std::move(densities({this}, kernel, sigma, unit).front());
+}
 
-  const std::size_t total = bins_.size();
+std::vector<DensityGrid> densities(const std::vector<const DensityCounter*>& counters, Kernel kernel, double sigma,
+                                   DensityUnit unit, unsigned threads) {
+  if (counters.empty()) return {};
+  const DensityCounter& first = *counters.front();
+  for (const DensityCounter* counter : counters)
+    if (counter->nodes_ != first.nodes_ || counter->count_ != first.count_ ||
+        counter->net_.projection() != first.net_.projection() || counter->net_.hemisphere() != first.net_.hemisphere()) {
+      // Unlike counters share nothing: each alone.
+      std::vector<DensityGrid> grids;
+      for (const DensityCounter* c : counters) grids.push_back(c->density(kernel, sigma, unit));
+      return grids;
+    }
+  const Net& net = first.net_;
+  const int nodes = first.nodes_;
+  const double spacing = first.spacing_;
+  const std::size_t total = first.bins_.size();
+  const std::size_t layers = counters.size();
+
+  std::vector<DensityGrid> grids(layers);
+  for (DensityGrid& grid : grids) {
+    grid.nodes = nodes;
+    grid.half = kGridHalfWidth;
+    grid.spacing = spacing;
+    grid.lines = first.count_;
+    grid.unit = unit;
+    grid.values.assign(total, kOutside);
+  }
+
   std::vector<Vector3> directions(total);
   std::vector<char> counted(total, 0);
-  const double reach = 1 + kPastRim * spacing_;
-  for (int j = 0; j < nodes_; ++j)
-    for (int i = 0; i < nodes_; ++i) {
-      const Point p = grid.at(i, j);
-      const std::size_t k = static_cast<std::size_t>(j) * nodes_ + i;
+  const double reach = 1 + kPastRim * spacing;
+  for (int j = 0; j < nodes; ++j)
+    for (int i = 0; i < nodes; ++i) {
+      const Point p = grids.front().at(i, j);
+      const std::size_t k = static_cast<std::size_t>(j) * nodes + i;
       if (std::hypot(p.x, p.y) > reach) continue;
-      directions[k] = net_.inverse(p);
+      directions[k] = net.inverse(p);
       counted[k] = 1;
     }
 
-  const double n = static_cast<double>(count_);
+  const double n = static_cast<double>(first.count_);
   const KernelShape shape = shapeOf(kernel, sigma, std::max(n, 1.0));
   const double scale = unit == DensityUnit::StandardDeviations ? 1 / shape.standardDeviation : 1 / shape.expected;
-  grid.uniformValue = shape.expected * scale;
+  for (DensityGrid& grid : grids) grid.uniformValue = shape.expected * scale;
 
   // The weights of the exponential kernel, by 1 - |c|, in a table. A
   // weight is computed without a branch on the line or its count: the sums
@@ -112,14 +135,17 @@ DensityGrid DensityCounter::density(Kernel kernel, double sigma, DensityUnit uni
     return inside * (weights[t] + frac * (weights[t + 1] - weights[t]));
   };
 
-  // The bins' lines and counts, each in an array of its own for the sums.
-  std::vector<double> north(total), east(total), down(total), counts(total);
+  // The bins' lines, and each counter's counts, each in an array of its
+  // own for the sums.
+  std::vector<double> north(total), east(total), down(total);
   for (std::size_t b = 0; b < total; ++b) {
     north[b] = directions[b].north;
     east[b] = directions[b].east;
     down[b] = directions[b].down;
-    counts[b] = bins_[b];
   }
+  std::vector<std::vector<double>> counts(layers, std::vector<double>(total));
+  for (std::size_t m = 0; m < layers; ++m)
+    for (std::size_t b = 0; b < total; ++b) counts[m][b] = counters[m]->bins_[b];
 
   // The bins around a point of the net that can hold a line within the
   // cut angle: on the net a distance on the sphere is never shorter than
@@ -127,77 +153,135 @@ DensityGrid DensityCounter::density(Kernel kernel, double sigma, DensityUnit uni
   // rounded to their nearest nodes, so a disc of the cut angle and the two
   // roundings (half a diagonal each) around the point's node.
   const double cutAngle = std::acos(std::clamp(shape.cutCosine, -1.0, 1.0));
-  const double reachNodes = cutAngle / spacing_ + std::sqrt(2.0);
+  const double reachNodes = cutAngle / spacing + std::sqrt(2.0);
   const int boxNodes = static_cast<int>(std::ceil(reachNodes));
   const std::size_t boxBins = static_cast<std::size_t>(2 * boxNodes + 1) * (2 * boxNodes + 1);
-  const bool sparse = occupied_.size() < boxBins;
+  // Few lines: each counter sums over its occupied bins alone.
+  std::vector<char> sparse(layers);
+  std::vector<std::size_t> boxed;  // the counters summed over the bins near each node
+  for (std::size_t m = 0; m < layers; ++m) {
+    sparse[m] = counters[m]->occupied_.size() < boxBins;
+    if (!sparse[m]) boxed.push_back(m);
+  }
 
-  const auto sumBox = [&](const Vector3& node, const Point& centre, double reach) {
-    double sum = 0;
-    const int ci = static_cast<int>(std::lround((centre.x + kGridHalfWidth) / spacing_));
-    const int cj = static_cast<int>(std::lround((centre.y + kGridHalfWidth) / spacing_));
-    const int rows = static_cast<int>(reach);
-    for (int j = std::max(0, cj - rows); j <= std::min(nodes_ - 1, cj + rows); ++j) {
+  // The sums of the boxed counters over a disc of bins, each weight
+  // computed once for all of them.
+  const auto sumDisc = [&](const Vector3& node, const Point& centre, double discReach, double* sums) {
+    const int ci = static_cast<int>(std::lround((centre.x + kGridHalfWidth) / spacing));
+    const int cj = static_cast<int>(std::lround((centre.y + kGridHalfWidth) / spacing));
+    const int rows = static_cast<int>(discReach);
+    for (int j = std::max(0, cj - rows); j <= std::min(nodes - 1, cj + rows); ++j) {
       const double dj = j - cj;
-      const int half = static_cast<int>(std::sqrt(std::max(0.0, reach * reach - dj * dj)));
-      const std::size_t row = static_cast<std::size_t>(j) * nodes_;
-      const std::size_t first = row + std::max(0, ci - half), last = row + std::min(nodes_ - 1, ci + half);
-      for (std::size_t b = first; b <= last; ++b)
-        sum += counts[b] * weight(std::fabs(node.north * north[b] + node.east * east[b] + node.down * down[b]));
-    }
-    return sum;
-  };
-
-  double maximum = 0;
-  for (std::size_t k = 0; k < total; ++k) {
-    if (!counted[k]) continue;
-    const Vector3& node = directions[k];
-    double sum = 0;
-    if (count_ == 0) {
-    } else if (sparse) {
-      for (const std::uint32_t b : occupied_) sum += bins_[b] * weight(std::fabs(dot(node, directions[b])));
-    } else {
-      // Bins hold lines by their ends in the viewed hemisphere: near the
-      // node's own end, and, close to the rim, near the opposite side.
-      const Point end = net_.projectEnd(node);
-      sum = sumBox(node, end, reachNodes);
-      const double depth = std::fabs(node.down);
-      if (depth < std::sin(cutAngle) + 2 * spacing_) {
-        // The lines across the rim: their lower ends lie within the cut
-        // angle of the node's other end, which lies as far above the
-        // horizon as the node below it, so within the cut angle and that
-        // angle of the point of the primitive below the other end: the
-        // point of the rim opposite the node's.
-        const double far = std::hypot(end.x, end.y);
-        const Point opposite{-end.x / far, -end.y / far};
-        const double across = (cutAngle + std::asin(std::min(1.0, depth))) / spacing_ + std::sqrt(2.0);
-        // The two boxes overlap where the node is on the rim: count once.
-        const int ci = static_cast<int>(std::lround((end.x + kGridHalfWidth) / spacing_));
-        const int cj = static_cast<int>(std::lround((end.y + kGridHalfWidth) / spacing_));
-        const int oi = static_cast<int>(std::lround((opposite.x + kGridHalfWidth) / spacing_));
-        const int oj = static_cast<int>(std::lround((opposite.y + kGridHalfWidth) / spacing_));
-        const int r1 = boxNodes;
-        const int r2 = static_cast<int>(std::ceil(across));
-        const bool overlap = std::abs(ci - oi) <= r1 + r2 && std::abs(cj - oj) <= r1 + r2;
-        if (!overlap) {
-          sum += sumBox(node, opposite, across);
-        } else {
-          // Small nets or a wide kernel: every bin once.
-          sum = 0;
-          for (const std::uint32_t b : occupied_) sum += bins_[b] * weight(std::fabs(dot(node, directions[b])));
+      const int half = static_cast<int>(std::sqrt(std::max(0.0, discReach * discReach - dj * dj)));
+      const std::size_t row = static_cast<std::size_t>(j) * nodes;
+      const std::size_t from = row + std::max(0, ci - half), to = row + std::min(nodes - 1, ci + half);
+      if (boxed.size() == 1) {
+        const double* const c0 = counts[boxed[0]].data();
+        double s0 = sums[boxed[0]];
+        for (std::size_t b = from; b <= to; ++b)
+          s0 += c0[b] * weight(std::fabs(node.north * north[b] + node.east * east[b] + node.down * down[b]));
+        sums[boxed[0]] = s0;
+      } else if (boxed.size() == 2) {
+        // The P and T axes of faults.
+        const double* const c0 = counts[boxed[0]].data();
+        const double* const c1 = counts[boxed[1]].data();
+        double s0 = sums[boxed[0]], s1 = sums[boxed[1]];
+        for (std::size_t b = from; b <= to; ++b) {
+          const double w = weight(std::fabs(node.north * north[b] + node.east * east[b] + node.down * down[b]));
+          s0 += c0[b] * w;
+          s1 += c1[b] * w;
+        }
+        sums[boxed[0]] = s0;
+        sums[boxed[1]] = s1;
+      } else {
+        for (std::size_t b = from; b <= to; ++b) {
+          const double w = weight(std::fabs(node.north * north[b] + node.east * east[b] + node.down * down[b]));
+          for (const std::size_t m : boxed) sums[m] += counts[m][b] * w;
         }
       }
     }
-    const double value = sum * scale;
-    grid.values[k] = value;
-    const Point p = grid.at(static_cast<int>(k % nodes_), static_cast<int>(k / nodes_));
-    if (value > maximum && p.x * p.x + p.y * p.y <= 1) {
-      maximum = value;
-      grid.maximumAt = p;
+  };
+  const auto sumOccupied = [&](std::size_t m, const Vector3& node) {
+    double sum = 0;
+    for (const std::uint32_t b : counters[m]->occupied_)
+      sum += counters[m]->bins_[b] * weight(std::fabs(dot(node, directions[b])));
+    return sum;
+  };
+
+  // The nodes from..to of every grid; the largest value inside the
+  // primitive of each grid, first come first, and where it is.
+  struct Peak {
+    double value = 0;
+    Point at;
+  };
+  const auto sumNodes = [&](std::size_t from, std::size_t to) {
+    std::vector<Peak> peaks(layers);
+    std::vector<double> sums(layers);
+    for (std::size_t k = from; k < to; ++k) {
+      if (!counted[k]) continue;
+      const Vector3& node = directions[k];
+      std::fill(sums.begin(), sums.end(), 0.0);
+      if (first.count_ > 0) {
+        for (std::size_t m = 0; m < layers; ++m)
+          if (sparse[m]) sums[m] = sumOccupied(m, node);
+        if (!boxed.empty()) {
+          // Bins hold lines by their ends in the viewed hemisphere: near
+          // the node's own end, and, close to the rim, near the opposite side.
+          const Point end = net.projectEnd(node);
+          sumDisc(node, end, reachNodes, sums.data());
+          const double depth = std::fabs(node.down);
+          if (depth < std::sin(cutAngle) + 2 * spacing) {
+            // The lines across the rim: their lower ends lie within the cut
+            // angle of the node's other end, which lies as far above the
+            // horizon as the node below it, so within the cut angle and that
+            // angle of the point of the primitive below the other end: the
+            // point of the rim opposite the node's.
+            const double far = std::hypot(end.x, end.y);
+            const Point opposite{-end.x / far, -end.y / far};
+            const double across = (cutAngle + std::asin(std::min(1.0, depth))) / spacing + std::sqrt(2.0);
+            // The two discs overlap where the node is on the rim: count once.
+            const int ci = static_cast<int>(std::lround((end.x + kGridHalfWidth) / spacing));
+            const int cj = static_cast<int>(std::lround((end.y + kGridHalfWidth) / spacing));
+            const int oi = static_cast<int>(std::lround((opposite.x + kGridHalfWidth) / spacing));
+            const int oj = static_cast<int>(std::lround((opposite.y + kGridHalfWidth) / spacing));
+            const int r1 = boxNodes;
+            const int r2 = static_cast<int>(std::ceil(across));
+            const bool overlap = std::abs(ci - oi) <= r1 + r2 && std::abs(cj - oj) <= r1 + r2;
+            if (!overlap) {
+              sumDisc(node, opposite, across, sums.data());
+            } else {
+              // Small nets or a wide kernel: every bin once.
+              for (const std::size_t m : boxed) sums[m] = sumOccupied(m, node);
+            }
+          }
+        }
+      }
+      const Point p = grids.front().at(static_cast<int>(k % nodes), static_cast<int>(k / nodes));
+      for (std::size_t m = 0; m < layers; ++m) {
+        const double value = sums[m] * scale;
+        grids[m].values[k] = value;
+        if (value > peaks[m].value && p.x * p.x + p.y * p.y <= 1) peaks[m] = {value, p};
+      }
     }
+    return peaks;
+  };
+
+  // Each thread takes a run of nodes and writes only those; the peaks are
+  // taken in the order of the runs, as one thread would have found them.
+  const std::size_t runs = std::clamp<std::size_t>(threads, 1, 16);
+  std::vector<std::future<std::vector<Peak>>> parts;
+  for (std::size_t r = 1; r < runs; ++r)
+    parts.push_back(std::async(std::launch::async, sumNodes, total * r / runs, total * (r + 1) / runs));
+  std::vector<std::vector<Peak>> peaks{sumNodes(0, total / runs)};
+  for (std::future<std::vector<Peak>>& part : parts) peaks.push_back(part.get());
+  for (std::size_t m = 0; m < layers; ++m) {
+    Peak best;
+    for (const std::vector<Peak>& run : peaks)
+      if (run[m].value > best.value) best = run[m];
+    grids[m].maximum = best.value;
+    grids[m].maximumAt = best.at;
   }
-  grid.maximum = maximum;
-  return grid;
+  return grids;
 }
 
 std::vector<double> contourLevels(const DensityGrid& grid, int most) {

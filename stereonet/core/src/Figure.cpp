@@ -1,8 +1,9 @@
 #include "stereonet/Figure.h"
 
+#include <algorithm>
 #include <cmath>
-#include <future>
 #include <string>
+#include <thread>
 
 #include "ReadAhead.h"
 #include "textrec/Number.h"
@@ -203,21 +204,26 @@ Figure FigureBuilder::finish() {
               std::string(kShowWords) + ") to draw every record");
   figure_.show = show_;
   if (show_.density) {
-    const auto layer = [this](DensityOf of, const DensityCounter* counter) {
+    const auto layer = [this](DensityOf of, DensityGrid grid) {
       DensityLayer d;
       d.of = of;
-      d.grid = counter->density(options_.kernel, options_.sigma, options_.unit);
+      d.grid = std::move(grid);
       d.levels = contourLevels(d.grid);
       d.contours = contours(d.grid, d.levels);
       return d;
     };
-    // The grids are independent: each is computed on a thread of its own
-    // and they are kept in a fixed order, so the figure is the same.
-    std::vector<std::future<DensityLayer>> layers;
-    for (const auto& [of, counter] : {std::pair{DensityOf::PAxes, &p_}, std::pair{DensityOf::TAxes, &t_},
-                                      std::pair{DensityOf::Lines, &lines_}})
-      if (counter->count() > 0) layers.push_back(std::async(std::launch::async, layer, of, counter));
-    for (std::future<DensityLayer>& d : layers) figure_.densities.push_back(d.get());
+    // The grids' nodes are shared among the cores. The P and T axes are
+    // the same number of lines on the same net: their grids are computed
+    // together.
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    if (p_.count() > 0) {
+      std::vector<DensityGrid> grids = densities({&p_, &t_}, options_.kernel, options_.sigma, options_.unit, threads);
+      figure_.densities.push_back(layer(DensityOf::PAxes, std::move(grids[0])));
+      figure_.densities.push_back(layer(DensityOf::TAxes, std::move(grids[1])));
+    }
+    if (lines_.count() > 0)
+      figure_.densities.push_back(
+          layer(DensityOf::Lines, densities({&lines_}, options_.kernel, options_.sigma, options_.unit, threads)[0]));
   }
   return std::move(figure_);
 }

@@ -73,6 +73,16 @@ struct DensityGrid {
   Point at(int i, int j) const { return {-half + i * spacing, -half + j * spacing}; }
 };
 
+class DensityCounter;
+
+// The densities of counters on the same net that counted the same number
+// of lines (the P and T axes of a set of faults), each as its density()
+// gives it, computed together: the kernel's weight of a bin near a node
+// once for all of them, and the nodes shared among `threads` threads.
+// Counters that differ are each computed alone.
+std::vector<DensityGrid> densities(const std::vector<const DensityCounter*>& counters, Kernel kernel, double sigma,
+                                   DensityUnit unit, unsigned threads = 1);
+
 class DensityCounter {
  public:
   explicit DensityCounter(Net net, int nodes = kGridNodes);
@@ -82,6 +92,9 @@ class DensityCounter {
   DensityGrid density(Kernel kernel, double sigma, DensityUnit unit) const;
 
  private:
+  friend std::vector<DensityGrid> densities(const std::vector<const DensityCounter*>&, Kernel, double, DensityUnit,
+                                            unsigned);
+
   Net net_;
   int nodes_;
   double spacing_;
