@@ -204,7 +204,7 @@ Figure FigureBuilder::finish() {
               std::string(kShowWords) + ") to draw every record");
   figure_.show = show_;
   if (show_.density) {
-    const auto layer = [this](DensityOf of, DensityGrid grid) {
+    const auto layer = [](DensityOf of, DensityGrid grid) {
       DensityLayer d;
       d.of = of;
       d.grid = std::move(grid);
