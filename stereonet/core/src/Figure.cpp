@@ -115,9 +115,8 @@ FigureBuilder::FigureBuilder(const FigureOptions& options, Warnings warnings)
   figure_.unit = options.unit;
 }
 
-bool FigureBuilder::keepsFault() {
-  const bool perRecord = show_.planes || show_.poles || show_.slip || show_.pt;
-  if (!perRecord) return false;
+bool FigureBuilder::keeps(bool drawn) {
+  if (!drawn) return false;
   if (!options_.show && kept_ >= kMostRecordsDrawn) {
     // Too many to draw one by one: densities instead, and nothing kept.
     if (!tooMany_) {
@@ -144,7 +143,7 @@ void FigureBuilder::addFault(std::size_t source, const suitefiles::FaultRecord& 
     p_.add(pAxis(vectors));
     t_.add(tAxis(vectors));
   }
-  if (!keepsFault()) return;
+  if (!keeps(show_.planes || show_.poles || show_.slip || show_.pt)) return;
   figure_.faults.push_back(
       {source, record.number, record.line, auxiliary, record.fault, record.focal, vectors, kinematicAxes(vectors)});
   ++kept_;
@@ -159,14 +158,7 @@ void FigureBuilder::add(suitefiles::SuiteFileReader& reader) {
       FigureLine line{source, record->number, record->line, record->plunge, record->trend,
                       Axis::fromPlungeTrend(record->plunge, record->trend)};
       lines_.add(line.axis);
-      if (show_.lines && !tooMany_) {
-        if (!options_.show && kept_ >= kMostRecordsDrawn) {
-          tooMany_ = true;
-          show_ = Show{false, false, false, false, true, false};
-          figure_.faults.clear();
-          figure_.lines.clear();
-          continue;
-        }
+      if (keeps(show_.lines)) {
         figure_.lines.push_back(line);
         ++kept_;
       }

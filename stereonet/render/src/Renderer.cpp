@@ -341,121 +341,125 @@ void drawMohr(QPainter& painter, const StressLayer& layer, const FigureLayout& l
                        .arg(kSigmaName[0], kSigmaName[2]));
 }
 
+// The lines of a legend, one under the other: the caller draws a line's
+// symbol at the height y, then label writes its words beside it and moves
+// down a line.
+struct LegendLines {
+  QPainter& painter;
+  QRectF box;
+  double unit;
+  double y = box.top();
+  double height = 17 * unit;
+
+  void label(const QString& words) {
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(box.left() + 22 * unit, y - height / 2, box.width() - 22 * unit, height),
+                     Qt::AlignLeft | Qt::AlignVCenter, words);
+    y += height;
+  }
+};
+
 void drawStressLegend(QPainter& painter, const StressLayer& layer, const FigureLayout& layout) {
   const double u = layout.unit;
   const QRectF box = layout.legend;
-  double y = box.top();
-  const double lineHeight = 17 * u;
+  LegendLines lines{painter, box, u};
   const QFont font = fontOf(11 * u);
-  const auto label = [&](const QString& words) {
-    painter.setPen(Qt::black);
-    painter.drawText(QRectF(box.left() + 22 * u, y - lineHeight / 2, box.width() - 22 * u, lineHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter, words);
-    y += lineHeight;
-  };
   painter.setFont(font);
   const double symbolX = box.left() + 9 * u;
   for (std::size_t k = 0; k < 3; ++k) {
-    drawSigmaSymbol(painter, k, QPointF(symbolX, y), u * 0.8);
+    drawSigmaSymbol(painter, k, QPointF(symbolX, lines.y), u * 0.8);
     const PlungeTrend pt = layer.axes[k].axis.plungeTrend();
     QString words = kSigmaName[k] + QStringLiteral(" %1/%2").arg(text(angle(pt.plunge)), text(angle(pt.trend)));
     if (layer.axes[k].cone95) words += QStringLiteral(", cone %1\u00b0").arg(text(angle(*layer.axes[k].cone95)));
-    label(words);
+    lines.label(words);
   }
   painter.setFont(fontOf(9 * u));
-  label(QStringLiteral("  plunge/trend"));
+  lines.label(QStringLiteral("  plunge/trend"));
   painter.setFont(font);
   QString phi = QStringLiteral("\u03c6 %1").arg(layer.phi, 0, 'f', 3);
   if (layer.phi95) phi += QStringLiteral(" (%1\u2013%2)").arg((*layer.phi95)[0], 0, 'f', 3).arg((*layer.phi95)[1], 0, 'f', 3);
-  label(phi);
-  label(QStringLiteral("mean misfit %1\u00b0").arg(text(angle(layer.meanMisfit))));
-  y += lineHeight * 0.5;
-  drawArrow(painter, QPointF(symbolX, y), QPointF(1, 0), u * 0.8);
-  label(QStringLiteral("observed slip"));
-  drawArrow(painter, QPointF(symbolX, y), QPointF(1, 0), u * 0.8, kPredicted);
-  label(QStringLiteral("predicted slip"));
+  lines.label(phi);
+  lines.label(QStringLiteral("mean misfit %1\u00b0").arg(text(angle(layer.meanMisfit))));
+  lines.y += lines.height * 0.5;
+  drawArrow(painter, QPointF(symbolX, lines.y), QPointF(1, 0), u * 0.8);
+  lines.label(QStringLiteral("observed slip"));
+  drawArrow(painter, QPointF(symbolX, lines.y), QPointF(1, 0), u * 0.8, kPredicted);
+  lines.label(QStringLiteral("predicted slip"));
   if (layer.axes[0].cone95) {
     painter.setPen(QPen(Qt::black, 1.2 * u));
     painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(QPointF(symbolX, y), 6 * u, 6 * u);
-    label(QStringLiteral("95% cone, bootstrap"));
+    painter.drawEllipse(QPointF(symbolX, lines.y), 6 * u, 6 * u);
+    lines.label(QStringLiteral("95% cone, bootstrap"));
   }
   painter.setPen(Qt::NoPen);
   painter.setBrush(kMohrPoint);
-  painter.drawEllipse(QPointF(symbolX, y), 2.2 * u, 2.2 * u);
-  label(QStringLiteral("fault (Mohr diagram)"));
+  painter.drawEllipse(QPointF(symbolX, lines.y), 2.2 * u, 2.2 * u);
+  lines.label(QStringLiteral("fault (Mohr diagram)"));
 }
 
 void drawLegend(QPainter& painter, const Figure& figure, const FigureLayout& layout) {
   const double u = layout.unit;
   const QRectF box = layout.legend;
-  double y = box.top();
-  const double lineHeight = 17 * u;
+  LegendLines lines{painter, box, u};
   const QFont font = fontOf(11 * u);
   painter.setFont(font);
-  const auto label = [&](const QString& words) {
-    painter.setPen(Qt::black);
-    painter.drawText(QRectF(box.left() + 22 * u, y - lineHeight / 2, box.width() - 22 * u, lineHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter, words);
-    y += lineHeight;
-  };
   const QPointF symbolAt(box.left() + 9 * u, 0);
   const bool faults = !figure.faults.empty();
   bool auxiliary = false;
   for (const FigureFault& f : figure.faults) auxiliary = auxiliary || f.auxiliary;
   if (faults && figure.show.planes) {
     painter.setPen(QPen(kPlane, 0.9 * u));
-    painter.drawLine(QPointF(box.left(), y), QPointF(box.left() + 18 * u, y));
-    label(QStringLiteral("fault planes"));
+    painter.drawLine(QPointF(box.left(), lines.y), QPointF(box.left() + 18 * u, lines.y));
+    lines.label(QStringLiteral("fault planes"));
     if (auxiliary) {
       QPen pen(kAuxiliary, 0.9 * u);
       pen.setDashPattern({5, 3});
       painter.setPen(pen);
-      painter.drawLine(QPointF(box.left(), y), QPointF(box.left() + 18 * u, y));
-      label(QStringLiteral("auxiliary planes"));
+      painter.drawLine(QPointF(box.left(), lines.y), QPointF(box.left() + 18 * u, lines.y));
+      lines.label(QStringLiteral("auxiliary planes"));
     }
   }
   if (faults && figure.show.poles) {
-    drawPole(painter, QPointF(symbolAt.x(), y), u, false);
-    label(QStringLiteral("poles of the planes"));
+    drawPole(painter, QPointF(symbolAt.x(), lines.y), u, false);
+    lines.label(QStringLiteral("poles of the planes"));
   }
   if (faults && figure.show.slip) {
-    drawArrow(painter, QPointF(symbolAt.x(), y), QPointF(1, 0), u * 0.8);
-    label(figure.arrows == Arrows::OnPole ? QStringLiteral("slip at the pole (Hoeppener)")
+    drawArrow(painter, QPointF(symbolAt.x(), lines.y), QPointF(1, 0), u * 0.8);
+    lines.label(figure.arrows == Arrows::OnPole ? QStringLiteral("slip at the pole (Hoeppener)")
                                           : QStringLiteral("slip on the plane (Angelier)"));
     painter.setFont(fontOf(9 * u));
-    label(QStringLiteral("  arrows: hanging block's motion"));
+    lines.label(QStringLiteral("  arrows: hanging block's motion"));
     painter.setFont(font);
   }
   if (faults && figure.show.pt) {
-    drawPSymbol(painter, QPointF(symbolAt.x(), y), u);
-    label(QStringLiteral("P axis (shortening)"));
-    drawTSymbol(painter, QPointF(symbolAt.x(), y), u);
-    label(QStringLiteral("T axis (extension)"));
+    drawPSymbol(painter, QPointF(symbolAt.x(), lines.y), u);
+    lines.label(QStringLiteral("P axis (shortening)"));
+    drawTSymbol(painter, QPointF(symbolAt.x(), lines.y), u);
+    lines.label(QStringLiteral("T axis (extension)"));
   }
   if (!figure.lines.empty() && figure.show.lines) {
-    drawLineSymbol(painter, QPointF(symbolAt.x(), y), u);
-    label(QStringLiteral("lines (DIRECT.OUT)"));
+    drawLineSymbol(painter, QPointF(symbolAt.x(), lines.y), u);
+    lines.label(QStringLiteral("lines (DIRECT.OUT)"));
   }
   for (const DensityLayer& layer : figure.densities) {
-    y += lineHeight * 0.5;
+    lines.y += lines.height * 0.5;
     painter.setFont(fontOf(11 * u));
-    label(QStringLiteral("Density of %1").arg(QString::fromUtf8(densityOfText(layer.of))));
+    lines.label(QStringLiteral("Density of %1").arg(QString::fromUtf8(densityOfText(layer.of))));
     painter.setFont(fontOf(9 * u));
-    label(QStringLiteral("%1, %2 lines")
+    lines.label(QStringLiteral("%1, %2 lines")
               .arg(QString::fromUtf8(kernelText(figure.kernel)), QString::number(layer.grid.lines)));
-    label(QStringLiteral("in %1").arg(QString::fromUtf8(unitText(layer.grid.unit))));
-    label(QStringLiteral("uniform %1, highest %2")
+    lines.label(QStringLiteral("in %1").arg(QString::fromUtf8(unitText(layer.grid.unit))));
+    lines.label(QStringLiteral("uniform %1, highest %2")
               .arg(text(angle(layer.grid.uniformValue)), text(angle(layer.grid.maximum))));
     const std::size_t count = layer.levels.size();
     for (std::size_t k = 0; k < count; ++k) {
       const double t = count > 1 ? static_cast<double>(k) / static_cast<double>(count - 1) : 1.0;
       painter.setPen(QPen(rampColour(layer.of, 1).darker(130), 0.6 * u));
       painter.setBrush(rampColour(layer.of, t));
-      painter.drawRect(QRectF(box.left(), y - 5 * u, 18 * u, 10 * u));
-      label(QStringLiteral("%1 and above").arg(text(textrec::plainForm(layer.levels[k]))));
+      painter.drawRect(QRectF(box.left(), lines.y - 5 * u, 18 * u, 10 * u));
+      lines.label(QStringLiteral("%1 and above").arg(text(textrec::plainForm(layer.levels[k]))));
     }
-    if (count == 0) label(QStringLiteral("no level below the highest"));
+    if (count == 0) lines.label(QStringLiteral("no level below the highest"));
     painter.setFont(font);
   }
 }

@@ -170,9 +170,10 @@ class FigureBuilder {
 
  private:
   void addFault(std::size_t source, const suitefiles::FaultRecord& record, bool auxiliary);
-  // Whether a fault is kept for drawing one by one; past kMostRecordsDrawn
-  // without a choice of layers, none is kept and densities are drawn.
-  bool keepsFault();
+  // Whether a record of a layer drawn or not is kept for drawing one by
+  // one; past kMostRecordsDrawn without a choice of layers, none is kept
+  // and densities are drawn.
+  bool keeps(bool drawn);
 
   FigureOptions options_;
   Warnings warnings_;
