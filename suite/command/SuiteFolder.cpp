@@ -1,8 +1,14 @@
 #include "SuiteFolder.h"
 
-#include "textrec/RuntimeError.h"
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <system_error>
+
+#include "textrec/RuntimeError.h"
 
 namespace orvanta::suite {
 
@@ -20,6 +26,93 @@ bool occupied(const fs::path& path) { return fs::symlink_status(path).type() != 
 
 std::string count(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+[[noreturn]] void fail(const char* what, const fs::path& one, const fs::path& two, int error) {
+  throw fs::filesystem_error(what, one, two, std::error_code(error, std::generic_category()));
+}
+
+// A fresh hidden name beside `path` for what will take its place: made as
+// an empty file, so that no other start takes the same name.
+fs::path temporaryBeside(const fs::path& path) {
+  std::string pattern = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) fail("cannot make a temporary file", pattern, path, errno);
+  ::close(fd);
+  return pattern;
+}
+
+// Gives `from` the name `to` unless something is there already: false,
+// and `from` removed, when something is (another start was first, or the
+// user made it meanwhile).
+bool renameUnlessTaken(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  int error = errno;
+  if (error == EINVAL || error == ENOSYS) {
+    // A file system without RENAME_NOREPLACE: a hard link is made only
+    // where nothing is, too.
+    error = ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    ::unlink(from.c_str());
+    if (error == 0) return true;
+  } else {
+    ::unlink(from.c_str());
+  }
+  if (error == EEXIST) return false;
+  fail("cannot rename", from, to, error);
+}
+
+// Copies `from` to `to`, the copy the user's to change, unless something is
+// at `to`. The copy is made under a temporary name and renamed when whole:
+// a disk that fills up leaves no short file under the final name, which a
+// later start would keep as the user's own; a start that races this one
+// finds either nothing or the whole copy.
+bool copyOnce(const fs::path& from, const fs::path& to) {
+  const fs::path temporary = temporaryBeside(to);
+  try {
+    fs::copy_file(from, temporary, fs::copy_options::overwrite_existing);
+    fs::permissions(temporary, fs::perms::owner_write, fs::perm_options::add);
+  } catch (const fs::filesystem_error&) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    throw;
+  }
+  return renameUnlessTaken(temporary, to);
+}
+
+// Links `link` to `target` unless something is at `link`; false when
+// something is (another start was first).
+bool linkOnce(const fs::path& target, const fs::path& link) {
+  if (::symlink(target.c_str(), link.c_str()) == 0) return true;
+  if (errno == EEXIST) return false;
+  fail("cannot create symlink", target, link, errno);
+}
+
+// Points the link `link` at `target`, replacing it in one step: a start
+// that races this one sees the old link or the new one, never none.
+void relink(const fs::path& target, const fs::path& link) {
+  const fs::path temporary = temporaryBeside(link);
+  ::unlink(temporary.c_str());
+  if (::symlink(target.c_str(), temporary.c_str()) != 0) fail("cannot create symlink", target, temporary, errno);
+  if (::rename(temporary.c_str(), link.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    fail("cannot rename", temporary, link, error);
+  }
+}
+
+// Whether the link `link`, at the place of the program `relative`, points
+// into an install of the suite: to <prefix>/<the install's last two
+// folders, lib/orvanta>/<relative>, whether that install is still there or
+// not. Any other link is the user's own.
+bool pointsIntoAnInstall(const fs::path& link, const fs::path& relative, const fs::path& installed) {
+  std::error_code ec;
+  const fs::path target = fs::read_symlink(link, ec);
+  if (ec) return false;
+  const fs::path absolute = (link.parent_path() / target).lexically_normal();
+  const fs::path tail = installed.parent_path().filename() / installed.filename() / relative;
+  std::vector<fs::path> have(absolute.begin(), absolute.end());
+  std::vector<fs::path> want(tail.begin(), tail.end());
+  return have.size() > want.size() && std::equal(want.rbegin(), want.rend(), have.rbegin());
 }
 
 }  // namespace
@@ -43,21 +136,14 @@ LayOut layOut(const fs::path& installed, const fs::path& suite) {
     }
     if (!entry.is_regular_file()) continue;
     if (!isProgram(entry)) {
-      if (!occupied(mine)) {
-        fs::copy_file(entry.path(), mine);
-        // The user's copy is the user's to change.
-        fs::permissions(mine, fs::perms::owner_write, fs::perm_options::add);
-        ++done.copies;
-      }
+      if (!occupied(mine) && copyOnce(entry.path(), mine)) ++done.copies;
       continue;
     }
     if (!occupied(mine)) {
-      fs::create_symlink(entry.path(), mine);
-      ++done.links;
-    } else if (fs::is_symlink(fs::symlink_status(mine))) {
+      if (linkOnce(entry.path(), mine)) ++done.links;
+    } else if (fs::is_symlink(fs::symlink_status(mine)) && pointsIntoAnInstall(mine, relative, installed)) {
       if (fs::read_symlink(mine) != entry.path()) {
-        fs::remove(mine);
-        fs::create_symlink(entry.path(), mine);
+        relink(entry.path(), mine);
         ++done.relinked;
       }
     } else {
@@ -65,6 +151,32 @@ LayOut layOut(const fs::path& installed, const fs::path& suite) {
     }
   }
   return done;
+}
+
+std::vector<std::string> programEnvironment(const std::vector<std::string>& environment, std::string_view style,
+                                            const fs::path& startFolder) {
+  // The folders of drive C:, which the program's own folder would read
+  // otherwise.
+  static constexpr std::string_view kFolders[] = {"HOME", kDriveCVariable};
+  std::vector<std::string> variables;
+  for (const std::string& variable : environment) {
+    const std::string_view name = std::string_view(variable).substr(0, variable.find('='));
+    const std::string_view value = std::string_view(variable).substr(std::min(variable.size(), name.size() + 1));
+    if (!style.empty() && name == "ORVANTA_WINDOW_STYLE") continue;
+    if (std::find(std::begin(kFolders), std::end(kFolders), name) == std::end(kFolders)) {
+      variables.push_back(variable);
+      continue;
+    }
+    // An empty ORVANTA_DRIVE_C names no folder: HOME stands for drive C:.
+    if (value.empty() && name == kDriveCVariable) continue;
+    if (!value.empty()) {
+      variables.push_back(std::string(name) + "=" + (startFolder / value).lexically_normal().string());
+      continue;
+    }
+    variables.push_back(variable);
+  }
+  if (!style.empty()) variables.push_back("ORVANTA_WINDOW_STYLE=" + std::string(style));
+  return variables;
 }
 
 std::string report(const LayOut& done, const fs::path& suite) {

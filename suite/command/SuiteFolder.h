@@ -7,17 +7,23 @@
 // drive C:. The `orvanta` command lays it out from the installed tree:
 // - each folder of the installed suite is made;
 // - each program (an executable file) is linked to its installed file, so
-//   that a newer install reaches every user at once; a link that points to
-//   another install is pointed at this one;
+//   that a newer install reaches every user at once; a link that points
+//   into another install of the suite (PREFIX/lib/orvanta/<the program>,
+//   even one since removed) is pointed at this one;
 // - each other file (the demo data, the introduction) is copied once, so
-//   that the user may change it;
-// - nothing the user made is ever replaced: a file or folder where a link
-//   or copy would go is left as it is.
+//   that the user may change it: under a temporary name, renamed when
+//   whole, so that a full disk leaves no short copy behind;
+// - nothing the user made is ever replaced: a file, folder or link of the
+//   user's own where a link or copy would go is left as it is;
+// - starts that race one another (a double-click) share the work: each
+//   link and copy is made by one of them, and none fails because another
+//   was first.
 // No Qt: the command runs before any window.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvanta::suite {
@@ -40,13 +46,21 @@ struct LayOut {
   int links = 0;                // programs linked
   int relinked = 0;             // links pointed at this install again
   int copies = 0;               // files copied
-  std::vector<std::filesystem::path> kept;  // user files where a program link would go
+  std::vector<std::filesystem::path> kept;  // the user's files or links where a program link would go
 };
 
 // Lays out `suite` from the installed suite `installed` (absolute). Throws
 // std::filesystem::filesystem_error when a folder, link or copy cannot be
 // made.
 LayOut layOut(const std::filesystem::path& installed, const std::filesystem::path& suite);
+
+// The environment `environment` ("NAME=value" items) as a program started
+// by `orvanta` in another folder gets it: HOME and ORVANTA_DRIVE_C, which
+// name drive C:, made absolute against `startFolder` (an empty
+// ORVANTA_DRIVE_C dropped), and ORVANTA_WINDOW_STYLE set to `style` unless
+// `style` is empty.
+std::vector<std::string> programEnvironment(const std::vector<std::string>& environment, std::string_view style,
+                                            const std::filesystem::path& startFolder);
 
 // One line on what `done` did in `suite`, or "" when it did nothing.
 std::string report(const LayOut& done, const std::filesystem::path& suite);

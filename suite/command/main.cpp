@@ -74,19 +74,13 @@ fs::path installedSuite(const char* argv0) {
 }
 
 // Replaces this process with `program`, run in `folder` with the window
-// style set and a relative drive C: made absolute (the folder changes).
+// style set and a relative HOME or drive C: made absolute (the folder
+// changes).
 [[noreturn]] void startIn(const fs::path& program, const fs::path& folder, std::string_view style,
                           const fs::path& startFolder) {
-  std::vector<std::string> variables;
-  for (char** v = environ; *v != nullptr; ++v) {
-    const std::string_view text(*v);
-    if (text.starts_with(std::string(kDriveCVariable) + "=")) continue;
-    if (!style.empty() && text.starts_with("ORVANTA_WINDOW_STYLE=")) continue;
-    variables.emplace_back(text);
-  }
-  if (const std::string drive = variable(kDriveCVariable); !drive.empty())
-    variables.push_back(std::string(kDriveCVariable) + "=" + (startFolder / drive).lexically_normal().string());
-  if (!style.empty()) variables.push_back("ORVANTA_WINDOW_STYLE=" + std::string(style));
+  std::vector<std::string> current;
+  for (char** v = environ; *v != nullptr; ++v) current.emplace_back(*v);
+  std::vector<std::string> variables = programEnvironment(current, style, startFolder);
   std::vector<char*> envp;
   for (std::string& v : variables) envp.push_back(v.data());
   envp.push_back(nullptr);
