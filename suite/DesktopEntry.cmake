@@ -5,18 +5,12 @@
 # Exec is the only key that holds a path. It names `orvanta` in the prefix
 # as one quoted argument, in the form the freedesktop.org desktop entry standard
 # makes unambiguous for any text: \ " ` $ escaped with a backslash for the
-# quoting, then every backslash doubled for the string value, and % written
-# %% so that no part of the prefix reads as a field code. No `env VAR=...`
-# precedes it: `orvanta` itself sets what the program needs. A relative
-# prefix is made absolute, as the entry is read from anywhere.
+# quoting, then every backslash doubled for the string value. A prefix with
+# a % or a control character never comes here: InstallPrefixCheck.cmake
+# refused it before anything was installed. No `env VAR=...` precedes it:
+# `orvanta` itself sets what the program needs. A relative prefix is made
+# absolute, as the entry is read from anywhere.
 get_filename_component(prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
-foreach(code RANGE 1 31)
-  string(ASCII ${code} control)
-  string(FIND "${prefix}" "${control}" at)
-  if(at GREATER -1)
-    message(FATAL_ERROR "A desktop entry cannot name a prefix with a control character: ${prefix}")
-  endif()
-endforeach()
 
 set(quoted "${prefix}/bin/orvanta")
 string(REPLACE "\\" "\\\\" quoted "${quoted}")
@@ -24,7 +18,6 @@ string(REPLACE "\"" "\\\"" quoted "${quoted}")
 string(REPLACE "`" "\\`" quoted "${quoted}")
 string(REPLACE "$" "\\$" quoted "${quoted}")
 string(REPLACE "\\" "\\\\" quoted "${quoted}")
-string(REPLACE "%" "%%" quoted "${quoted}")
 set(exec "\"${quoted}\"")
 if(NOT ORVANTA_ENTRY_ARGUMENT STREQUAL "")
   string(APPEND exec " ${ORVANTA_ENTRY_ARGUMENT}")

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -178,19 +179,13 @@ TEST(DesktopEntries, HoldForAnyPrefixAndStartTheProgramsForReal) {
   struct PrefixCase {
     std::string typed;   // as given to --prefix, from tmp
     fs::path absolute;
-    // GLib (2.74) looks for the program of Exec before it turns %% back
-    // into %, so gio loads no entry whose program path holds a %. Such an
-    // entry is started as the standard reads it instead.
-    bool gio;
   };
   // (CMake itself cannot install to a prefix with a backslash or a
-  // semicolon, its list separator.)
+  // semicolon, its list separator; a prefix with % is refused, below.)
   const std::string odd = "lab = \"q\" 'a' & $HOME `x` #";
-  const std::string percent = "lab %d %i %% %U";
   const PrefixCase prefixes[] = {
-      {(tmp.path() / odd).string(), tmp.path() / odd, true},
-      {(tmp.path() / percent).string(), tmp.path() / percent, false},
-      {"relative prefix=1", tmp.path() / "relative prefix=1", true},
+      {(tmp.path() / odd).string(), tmp.path() / odd},
+      {"relative prefix=1", tmp.path() / "relative prefix=1"},
   };
   for (const PrefixCase& p : prefixes) {
     SCOPED_TRACE(p.typed);
@@ -222,24 +217,53 @@ TEST(DesktopEntries, HoldForAnyPrefixAndStartTheProgramsForReal) {
       testsupport::Run launch{{"/usr/bin/gio", "launch", file.string()},
                  {{"HOME", home.string()}, {"ORVANTA_DRIVE_C", std::nullopt}},
                  tmp.path(), log.string(), log.string()};
-      if (!p.gio) launch.argv = execArguments(keys["Exec"]);
       const pid_t launcher = testsupport::start(launch);
-      if (p.gio) {
-        EXPECT_EQ(testsupport::waitFor(launcher), 0) << readFile(log);
-      }
+      EXPECT_EQ(testsupport::waitFor(launcher), 0) << readFile(log);
       const pid_t started = testsupport::newProcessOf(program, before);
       ASSERT_NE(started, 0) << "nothing started: " << readFile(log);
       const fs::path folder = testsupport::folderOf(started);
       const std::string style = testsupport::environmentOf(started, "ORVANTA_WINDOW_STYLE");
       ::kill(started, SIGKILL);
-      if (!p.gio) {
-        testsupport::waitFor(launcher);
-      }
       EXPECT_EQ(folder, fs::canonical(home / "Orvanta" / e.folder));
       if (*e.style != '\0') {
         EXPECT_EQ(style, e.style);
       }
     }
+  }
+}
+
+// A prefix that no desktop entry can name so that every desktop loads it
+// (GLib looks for the program of Exec before it turns %% back into %) is
+// refused before anything is installed, with a message that says why.
+TEST(DesktopEntries, APrefixTheyCannotNameIsRefusedBeforeAnythingIsInstalled) {
+  TempFolder tmp;
+  struct RefusedCase {
+    std::string prefix;
+    std::string why;
+  };
+  const RefusedCase cases[] = {
+      {"lab %d %i %% %U", "holds a %: desktops built on GLib load no desktop entry"},
+      {"50%", "holds a %"},
+      {"line\nfeed", "holds a control character"},
+  };
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    const fs::path prefix = tmp.path() / c.prefix;
+    const fs::path log = tmp.path() / "install.txt";
+    EXPECT_NE(testsupport::runToEnd({{ORVANTA_CMAKE_COMMAND, "--install", kBuild.string(), "--prefix", prefix.string()},
+                                     {},
+                                     tmp.path(),
+                                     log.string(),
+                                     log.string()}),
+              0);
+    // CMake wraps a message's lines: read it with its blanks as one.
+    std::string said;
+    for (const char ch : readFile(log))
+      if (!std::isspace(static_cast<unsigned char>(ch)) || (!said.empty() && said.back() != ' '))
+        said += std::isspace(static_cast<unsigned char>(ch)) ? ' ' : ch;
+    EXPECT_NE(said.find(c.why), std::string::npos) << said;
+    EXPECT_NE(said.find("Nothing was installed"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(prefix));
   }
 }
 
