@@ -1,11 +1,13 @@
 #include <QApplication>
 
 #include "DirectWindow.h"
+#include "platform/QtMessages.h"
 #include "platform/QtPlatform.h"
 #include "textrec/Process.h"
 
 int main(int argc, char** argv) {
   orvanta::textrec::prepareProcess();
+  orvanta::platform::leaveOutQtNotes();
   QApplication application(argc, argv);
   // The window class (X11) and application id (Wayland) that the suite's
   // desktop entry names, whatever name the program was started by.

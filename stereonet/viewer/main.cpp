@@ -7,10 +7,12 @@
 #include "textrec/RuntimeError.h"
 
 #include "ViewerWindow.h"
+#include "platform/QtMessages.h"
 #include "platform/QtPlatform.h"
 
 int main(int argc, char** argv) {
   orvanta::textrec::prepareProcess();
+  orvanta::platform::leaveOutQtNotes();
   QApplication application(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Orvanta"));
   QApplication::setApplicationName(QStringLiteral("stereonet"));
