@@ -260,7 +260,8 @@ ImportTally readTable(std::istream& in, std::string_view name, const FocalOption
 // the second nodal plane. The angles are defined as in Aki and Richards."
 // Quirks tolerated: lines shorter than 80 characters (trailing blanks cut),
 // CR LF line ends, blank lines between records, planes that run over
-// column 80, a date that begins in column 5 instead of 6.
+// column 80, a date that begins in column 5 instead of 6. A record missing
+// a line is bad, and the next record is found by its first line.
 
 constexpr std::size_t kNdkPlanesColumn = 57;  // column 58, from 0
 
@@ -343,6 +344,19 @@ ImportTally readNdk(std::istream& in, std::string_view name, const FocalOptions&
   std::optional<RuntimeError> bad;  // the record's first problem
   while (lines.next(line)) {
     if (which == 0 && detail::isCommentOrBlank(line)) continue;
+    // A record that lacks a line ends where the next record's first line
+    // (the catalogue and the date) begins: that record, and those after
+    // it, are read as they are.
+    if (which != 0 && looksLikeDate(line)) {
+      if (!bad) {
+        bad = RuntimeError(ErrorKind::InvalidProcedureCall,
+                           quotedText(name) + ", line " + std::to_string(firstLine) + ": the NDK record that begins " +
+                               "there has " + std::to_string(which) + " of its five lines: line " +
+                               std::to_string(lines.number()) + " begins the next record");
+      }
+      deliver(LineResult{{}, std::move(bad)}, options, sink, warn, tally);
+      which = 0;
+    }
     which = which == 5 ? 1 : which + 1;
     if (which == 1) {
       firstLine = lines.number();

@@ -208,6 +208,36 @@ TEST(ImportFocal, EveryMessageOfAFaultyNdkFile) {
   EXPECT_EQ(outcome.tally.skippedBad, 2u);
 }
 
+// Ten records, the sixth missing one of its five lines: with --skip-bad
+// the sixth is the one bad record, and the four after it are read, whichever
+// line it lacks; without, the failure names the sixth.
+TEST(ImportFocal, AnNdkRecordMissingALineSpoilsNoLaterRecord) {
+  std::ifstream in(kData + "two_events.ndk", std::ios::binary);
+  std::vector<std::string> record;
+  for (std::string line; record.size() < 5 && std::getline(in, line);) record.push_back(line + "\n");
+  ASSERT_EQ(record.size(), 5u);
+  for (std::size_t missing = 0; missing < 5; ++missing) {
+    SCOPED_TRACE("line " + std::to_string(missing + 1) + " missing");
+    std::string text;
+    for (int r = 1; r <= 10; ++r)
+      for (std::size_t line = 0; line < 5; ++line)
+        if (r != 6 || line != missing) text += record[line];
+    const Outcome outcome = readText(text, FocalFormat::Ndk, 0, true);
+    EXPECT_EQ(outcome.tally.written, 9u);
+    EXPECT_EQ(outcome.records.size(), 9u);
+    EXPECT_EQ(outcome.tally.skippedBad, 1u);
+    ASSERT_EQ(outcome.warnings.size(), 1u);
+    // The sixth record holds lines 26 to 29.
+    EXPECT_TRUE(std::regex_search(outcome.warnings[0], std::regex("\"in.txt\", line 2[6-9]: "))) << outcome.warnings[0];
+    try {
+      readText(text, FocalFormat::Ndk);
+      ADD_FAILURE() << "no failure";
+    } catch (const RuntimeError& e) {
+      EXPECT_TRUE(std::regex_search(e.detail(), std::regex("^\"in.txt\", line 2[6-9]: "))) << e.detail();
+    }
+  }
+}
+
 // three_events.xml is written after the QuakeML 1.2 BED schema (see its
 // header comment).
 TEST(ImportFocal, QuakeMlTakesThePreferredMechanismAndPlane) {
