@@ -1,5 +1,7 @@
 #include "suitefiles/ImportNotation.h"
 
+#include "textrec/Number.h"
+
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -107,9 +109,11 @@ Read<double> readNumber(std::string_view text) {
     }
   }
   std::string_view digits = text;
-  // from_chars takes no plus sign; the field grammar does.
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  const std::string_view unsigned_ = !digits.empty() && digits.front() == '-' ? digits.substr(1) : digits;
+  // from_chars takes no plus sign; the field grammar does. One sign only:
+  // "+-5" is no number.
+  const bool plus = !digits.empty() && digits.front() == '+';
+  if (plus) digits.remove_prefix(1);
+  const std::string_view unsigned_ = !plus && !digits.empty() && digits.front() == '-' ? digits.substr(1) : digits;
   // "inf", "nan" and the like begin with a letter; the grammar wants a digit or point.
   if (unsigned_.empty() || !(isDigit(unsigned_.front()) || unsigned_.front() == '.'))
     return {0, FieldProblem::NotANumber};
@@ -172,7 +176,13 @@ double azimuthIn360(double azimuth) {
   return a + 0.0;          // -0 + 0 is +0
 }
 
-double dipDirectionFromStrike(double strike) { return azimuthIn360(strike + 90); }
+double dipDirectionFromStrike(double strike) {
+  const double dipDirection = azimuthIn360(strike + 90);
+  // A hair below 360 is written as 360 by the record files' 15 digits: it
+  // is north, 0, as the range [0, 360) of a dip direction has it.
+  if (dipDirection > 359.99999999 && textrec::printForm(dipDirection) == " 360 ") return 0;
+  return dipDirection;
+}
 
 Read<double> compassAzimuth(std::string_view letters) {
   static constexpr std::array<std::string_view, 8> kPoints = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};

@@ -41,6 +41,10 @@ TEST(ImportNotation, ReadsNumbersOfTheFieldGrammar) {
       {"hexadecimal", "0x10", 0, P::NotANumber},
       {"letters after", "45S", 0, P::NotANumber},
       {"empty", "", 0, P::NotANumber},
+      {"two signs", "+-5", 0, P::NotANumber},
+      {"two signs, a long number", "+-5.00000000000000001", 0, P::NotANumber},
+      {"two minus signs", "--5", 0, P::NotANumber},
+      {"minus then plus", "-+5", 0, P::NotANumber},
   };
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -49,6 +53,31 @@ TEST(ImportNotation, ReadsNumbersOfTheFieldGrammar) {
     if (c.problem == P::None) {
       EXPECT_EQ(n.value, c.value);
     }
+  }
+}
+
+// The dip direction as a record file writes it: in [0, 360) after the
+// rounding to 15 digits too.
+TEST(ImportNotation, DipDirectionsAreWrittenFrom0ToBelow360) {
+  struct DipDirectionCase {
+    double strike;
+    const char* written;
+  };
+  const DipDirectionCase cases[] = {
+      {300, " 30 "},
+      {270, " 0 "},
+      {-90, " 0 "},
+      {269.9999999999999, " 0 "},        // 359.9999999999999, 360 in 15 digits
+      {-90.0000000000001, " 0 "},        // the same from below -90
+      {269.999999999999, " 359.999999999999 "},
+      {269.99999999, " 359.99999999 "},
+      {-90.00000000000001, " 0 "},       // a hair below 0 wraps to 360, that is 0
+  };
+  for (const DipDirectionCase& c : cases) {
+    SCOPED_TRACE(textrec::compactForm(c.strike));
+    const double dipDirection = dipDirectionFromStrike(c.strike);
+    EXPECT_EQ(textrec::printForm(dipDirection), c.written);
+    EXPECT_TRUE(dipDirection >= 0 && dipDirection < 360);
   }
 }
 

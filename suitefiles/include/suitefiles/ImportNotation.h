@@ -63,7 +63,9 @@ bool isNumber(std::string_view text);
 double azimuthIn360(double azimuth);
 
 // The dip direction of a plane whose strike follows the right-hand rule:
-// strike + 90 in [0, 360). 300 -> 30, 0 -> 90, 270 -> 0, 45.5 -> 135.5.
+// strike + 90 in [0, 360). 300 -> 30, 0 -> 90, 270 -> 0, 45.5 -> 135.5; a
+// value a hair below 360, which a record file's 15 digits would write as
+// 360 (269.9999999999999 -> 359.9999999999999), is 0.
 double dipDirectionFromStrike(double strike);
 
 // ---- Field notation ---------------------------------------------------------
