@@ -1,11 +1,17 @@
 // Catalogues and field tables brought into the suite's notations: a USGS
 // focal-solution file for the converter, a fault-slip file for the stress
 // inversion.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <memory>
+#include <streambuf>
 #include <string>
 
 #include "Subcommand.h"
@@ -24,25 +30,68 @@ constexpr std::string_view kSkipBad = "--skip-bad";
 constexpr std::string_view kSense = "--sense";
 constexpr int kOutputSlot = 3;
 
+// The bytes of a descriptor as a stream buffer, read in blocks. A read
+// error (EIO, a folder as standard input) throws the RuntimeError that
+// names the input; the stream over it has badbit in its exception mask, so
+// that the error reaches the import as it is, never taken for the end of
+// the input.
+class DescriptorBuffer : public std::streambuf {
+ public:
+  DescriptorBuffer(int fd, const std::string& name) : fd_(fd), name_(name) {}
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    ssize_t got = 0;
+    do {
+      got = ::read(fd_, block_.data(), block_.size());
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      throw RuntimeError(ErrorKind::PathFileAccessError,
+                         quotedText(name_) + ": the file could not be read (" + std::strerror(errno) + ")");
+    }
+    if (got == 0) return traits_type::eof();
+    setg(block_.data(), block_.data(), block_.data() + got);
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  int fd_;
+  const std::string& name_;
+  std::array<char, 256 * 1024> block_{};
+};
+
 // The input file, or standard input for "-", as a stream read in blocks.
 class Input {
  public:
   explicit Input(const std::string& name) : name_(name == "-" ? "standard input" : name) {
-    if (name == "-") return;
-    struct stat info {};
-    if (::stat(name.c_str(), &info) != 0)
-      throw RuntimeError(ErrorKind::FileNotFound, "no input file " + quotedText(name));
-    if (S_ISDIR(info.st_mode))
-      throw RuntimeError(ErrorKind::PathFileAccessError, "the input " + quotedText(name) + " is a folder");
-    file_.open(name, std::ios::binary);
-    if (!file_) throw RuntimeError(ErrorKind::PathFileAccessError, "the input file " + quotedText(name) + " cannot be read");
+    if (name != "-") {
+      struct stat info {};
+      if (::stat(name.c_str(), &info) != 0)
+        throw RuntimeError(ErrorKind::FileNotFound, "no input file " + quotedText(name));
+      if (S_ISDIR(info.st_mode))
+        throw RuntimeError(ErrorKind::PathFileAccessError, "the input " + quotedText(name) + " is a folder");
+      fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd_ < 0)
+        throw RuntimeError(ErrorKind::PathFileAccessError, "the input file " + quotedText(name) + " cannot be read");
+    }
+    buffer_ = std::make_unique<DescriptorBuffer>(fd_ < 0 ? STDIN_FILENO : fd_, name_);
+    stream_ = std::make_unique<std::istream>(buffer_.get());
+    stream_->exceptions(std::ios::badbit);
   }
-  std::istream& stream() { return file_.is_open() ? static_cast<std::istream&>(file_) : std::cin; }
+  ~Input() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+  std::istream& stream() { return *stream_; }
   const std::string& name() const { return name_; }
 
  private:
   std::string name_;
-  std::ifstream file_;
+  int fd_ = -1;
+  std::unique_ptr<DescriptorBuffer> buffer_;
+  std::unique_ptr<std::istream> stream_;
 };
 
 // The output under its name only on success; the records wait in a scratch

@@ -74,7 +74,7 @@ ImportTally readFieldFaults(std::istream& in, std::string_view name, const Fault
                             const FaultSink& sink, const Warning& warn) {
   const bool senseColumn = !options.sense.has_value();
   const std::size_t columns = senseColumn ? 4 : 3;
-  detail::LineReader lines(in);
+  detail::LineReader lines(in, name);
   LineFields fields;
   ImportTally tally;
   std::string_view line;

@@ -233,7 +233,7 @@ ImportTally readTable(std::istream& in, std::string_view name, const FocalOption
                       const Warning& warn) {
   const FocalFormatRow& row = focalFormat(options.format);
   const int plane = options.plane == 0 ? 1 : options.plane;
-  detail::LineReader lines(in);
+  detail::LineReader lines(in, name);
   LineFields fields;
   ImportTally tally;
   // GMT's multi-segment tables put a ">" line before each segment.
@@ -336,7 +336,7 @@ ImportTally readNdk(std::istream& in, std::string_view name, const FocalOptions&
                     const Warning& warn) {
   const FocalFormatRow& row = focalFormat(FocalFormat::Ndk);
   const int plane = options.plane == 0 ? 1 : options.plane;
-  detail::LineReader lines(in);
+  detail::LineReader lines(in, name);
   ImportTally tally;
   std::string_view line;
   int which = 0;              // the line of the record in hand, 1 to 5; 0 between records

@@ -11,9 +11,18 @@
 // skipped); a preferredFocalMechanismID that names no focal mechanism of
 // its event falls back to the first; a preferredPlane other than 1 or 2 is
 // ignored; blanks around numbers.
+//
+// Bounds, so that a hostile or broken document cannot take the memory:
+// the reader is fed in blocks and a start tag, text or other token that
+// does not end within kLongestToken bytes fails, elements nested deeper
+// than kDeepest fail, and a text the reader keeps (an identifier, a value)
+// longer than kLongestText characters fails, each naming line and column.
+// Of an event's focal mechanisms only what the choice needs is kept: the
+// first, the one preferredFocalMechanismID names once it is known, and
+// while it is not, at most kPendingMechanisms others that it may name.
 #include "ImportQuakeMl.h"
 
-#include <QIODevice>
+#include <QByteArray>
 #include <QXmlStreamReader>
 
 #include <array>
@@ -27,24 +36,11 @@
 namespace orvanta::suitefiles::detail {
 namespace {
 
-// A standard stream as a sequential device: QXmlStreamReader pulls blocks
-// from it as it needs them, so the document is never held whole.
-class StreamDevice : public QIODevice {
- public:
-  explicit StreamDevice(std::istream& in) : in_(in) { open(QIODevice::ReadOnly); }
-  bool isSequential() const override { return true; }
-
- protected:
-  qint64 readData(char* data, qint64 maxSize) override {
-    if (!in_) return 0;
-    in_.read(data, static_cast<std::streamsize>(maxSize));
-    return static_cast<qint64>(in_.gcount());
-  }
-  qint64 writeData(const char*, qint64) override { return -1; }
-
- private:
-  std::istream& in_;
-};
+constexpr std::size_t kBlock = 64 * 1024;
+constexpr std::size_t kLongestToken = 1 << 20;   // bytes
+constexpr int kDeepest = 100;                    // QuakeML itself needs about 10
+constexpr qsizetype kLongestText = 1024;         // characters; QuakeML's identifiers have at most 255
+constexpr std::size_t kPendingMechanisms = 1000;
 
 struct Where {
   qint64 line = 0;
@@ -68,26 +64,51 @@ struct Mechanism {
   Where where;
 };
 
+// What the choice of an event's mechanism needs, kept as the event is read.
 struct Event {
   std::string id;
-  std::string preferredMechanism;
-  std::vector<Mechanism> mechanisms;
+  std::optional<std::string> preferredMechanism;  // once its element has been read
+  std::optional<Mechanism> first;
+  std::optional<Mechanism> preferred;             // the last that preferredMechanism names
+  std::vector<Mechanism> pending;                 // that it may name, while it is unknown
+  bool pendingDropped = false;                    // more came than kPendingMechanisms
   Where where;
+
+  void add(Mechanism&& mechanism) {
+    if (!first) {
+      first = std::move(mechanism);
+    } else if (preferredMechanism) {
+      if (!preferredMechanism->empty() && mechanism.id == *preferredMechanism) preferred = std::move(mechanism);
+    } else if (!mechanism.id.empty()) {
+      if (pending.size() < kPendingMechanisms) {
+        pending.push_back(std::move(mechanism));
+      } else {
+        pendingDropped = true;
+      }
+    }
+  }
+
+  void namePreferred(std::string&& name) {
+    preferredMechanism = std::move(name);
+    preferred.reset();
+    for (Mechanism& m : pending)
+      if (!preferredMechanism->empty() && m.id == *preferredMechanism) preferred = std::move(m);
+    pending.clear();
+    pending.shrink_to_fit();
+  }
 };
 
 class QuakeMlReader {
  public:
   QuakeMlReader(std::istream& in, std::string_view name, const FocalOptions& options, const FocalSink& sink,
                 const Warning& warn)
-      : device_(in), name_(name), options_(options), sink_(sink), warn_(warn) {
-    xml_.setDevice(&device_);
-  }
+      : in_(in), name_(name), options_(options), sink_(sink), warn_(warn), block_(kBlock, '\0') {}
 
   ImportTally read() {
-    if (xml_.readNextStartElement() && xml_.name() != u"quakeml")
+    if (nextStartElement() && xml_.name() != u"quakeml")
       xml_.raiseError(QStringLiteral("expected a QuakeML document, whose root element is quakeml"));
     while (!xml_.atEnd() && !xml_.hasError()) {
-      xml_.readNext();
+      next();
       if (xml_.isStartElement() && xml_.name() == u"event") readEvent();
     }
     if (xml_.hasError()) {
@@ -103,19 +124,101 @@ class QuakeMlReader {
            ": ";
   }
   Where here() const { return {xml_.lineNumber(), xml_.columnNumber()}; }
-  std::string attribute(const char* name) const { return xml_.attributes().value(QLatin1String(name)).toString().toStdString(); }
+
+  [[noreturn]] void tooMuch(const std::string& what) const {
+    throw RuntimeError(ErrorKind::OutOfStringSpace, at(here()) + what);
+  }
+
+  // The next token, the reader fed block by block from the stream as it
+  // asks for more. A read error of the stream fails naming the input.
+  QXmlStreamReader::TokenType next() {
+    for (;;) {
+      const QXmlStreamReader::TokenType type = xml_.readNext();
+      if (type != QXmlStreamReader::Invalid || xml_.error() != QXmlStreamReader::PrematureEndOfDocumentError ||
+          ended_) {
+        fedSinceToken_ = 0;
+        if (type == QXmlStreamReader::StartElement && ++depth_ > kDeepest)
+          tooMuch("elements nested deeper than " + std::to_string(kDeepest));
+        if (type == QXmlStreamReader::EndElement) --depth_;
+        return type;
+      }
+      if (fedSinceToken_ >= kLongestToken)
+        tooMuch("a tag, text or other part of the document longer than " + std::to_string(kLongestToken) +
+                " bytes");
+      in_.read(block_.data(), static_cast<std::streamsize>(block_.size()));
+      const auto got = static_cast<std::size_t>(in_.gcount());
+      if (in_.bad())
+        throw RuntimeError(ErrorKind::PathFileAccessError, quotedText(name_) + ": the file could not be read");
+      if (got == 0) {
+        ended_ = true;
+        continue;
+      }
+      fedSinceToken_ += got;
+      xml_.addData(QByteArray(block_.data(), static_cast<qsizetype>(got)));
+    }
+  }
+
+  // As QXmlStreamReader::readNextStartElement: true at the next child's
+  // start, false at the end of the current element (or an error).
+  bool nextStartElement() {
+    while (!xml_.hasError()) {
+      const QXmlStreamReader::TokenType type = next();
+      if (type == QXmlStreamReader::StartElement) return true;
+      if (type == QXmlStreamReader::EndElement || type == QXmlStreamReader::EndDocument ||
+          type == QXmlStreamReader::Invalid)
+        return false;
+    }
+    return false;
+  }
+
+  // Past the end of the current element, its children read and dropped.
+  void skipElement() {
+    int depth = 1;
+    while (depth > 0 && !xml_.hasError()) {
+      const QXmlStreamReader::TokenType type = next();
+      if (type == QXmlStreamReader::StartElement) ++depth;
+      if (type == QXmlStreamReader::EndElement) --depth;
+      if (type == QXmlStreamReader::EndDocument || type == QXmlStreamReader::Invalid) return;
+    }
+  }
+
+  // The text of the current element, blanks around it trimmed; at most
+  // kLongestText characters.
+  std::string elementText() {
+    QString text;
+    while (!xml_.hasError()) {
+      const QXmlStreamReader::TokenType type = next();
+      if (type == QXmlStreamReader::Characters || type == QXmlStreamReader::EntityReference) {
+        text += xml_.text();
+        if (text.size() > kLongestText)
+          tooMuch("a text longer than " + std::to_string(kLongestText) + " characters where an identifier or value goes");
+      } else if (type == QXmlStreamReader::StartElement) {
+        xml_.raiseError(QStringLiteral("Expected character data."));
+      } else if (type != QXmlStreamReader::Comment && type != QXmlStreamReader::ProcessingInstruction) {
+        break;
+      }
+    }
+    return text.trimmed().toStdString();
+  }
+
+  std::string attribute(const char* name) const {
+    const QStringView value = xml_.attributes().value(QLatin1String(name));
+    if (value.size() > kLongestText)
+      tooMuch("an attribute " + std::string(name) + " longer than " + std::to_string(kLongestText) + " characters");
+    return value.toString().toStdString();
+  }
 
   void readEvent() {
     Event event;
     event.where = here();
     event.id = attribute("publicID");
-    while (xml_.readNextStartElement()) {
+    while (nextStartElement()) {
       if (xml_.name() == u"preferredFocalMechanismID") {
-        event.preferredMechanism = xml_.readElementText().trimmed().toStdString();
+        event.namePreferred(elementText());
       } else if (xml_.name() == u"focalMechanism") {
-        event.mechanisms.push_back(readFocalMechanism());
+        event.add(readFocalMechanism());
       } else {
-        xml_.skipCurrentElement();
+        skipElement();
       }
     }
     if (!xml_.hasError()) endEvent(event);
@@ -125,21 +228,21 @@ class QuakeMlReader {
     Mechanism mechanism;
     mechanism.where = here();
     mechanism.id = attribute("publicID");
-    while (xml_.readNextStartElement()) {
+    while (nextStartElement()) {
       if (xml_.name() == u"nodalPlanes") {
         const std::string preferred = attribute("preferredPlane");
         if (preferred == "1" || preferred == "2") mechanism.preferredPlane = preferred == "1" ? 1 : 2;
-        while (xml_.readNextStartElement()) {
+        while (nextStartElement()) {
           if (xml_.name() == u"nodalPlane1") {
             mechanism.planes[0] = readPlane();
           } else if (xml_.name() == u"nodalPlane2") {
             mechanism.planes[1] = readPlane();
           } else {
-            xml_.skipCurrentElement();
+            skipElement();
           }
         }
       } else {
-        xml_.skipCurrentElement();
+        skipElement();
       }
     }
     return mechanism;
@@ -148,7 +251,7 @@ class QuakeMlReader {
   Plane readPlane() {
     Plane plane;
     plane.present = true;
-    while (xml_.readNextStartElement()) {
+    while (nextStartElement()) {
       if (xml_.name() == u"strike") {
         plane.strike = readQuantity();
       } else if (xml_.name() == u"dip") {
@@ -156,7 +259,7 @@ class QuakeMlReader {
       } else if (xml_.name() == u"rake") {
         plane.rake = readQuantity();
       } else {
-        xml_.skipCurrentElement();
+        skipElement();
       }
     }
     return plane;
@@ -165,12 +268,12 @@ class QuakeMlReader {
   Quantity readQuantity() {
     Quantity quantity;
     quantity.where = here();
-    while (xml_.readNextStartElement()) {
+    while (nextStartElement()) {
       if (xml_.name() == u"value") {
         quantity.where = here();
-        quantity.text = xml_.readElementText().trimmed().toStdString();
+        quantity.text = elementText();
       } else {
-        xml_.skipCurrentElement();
+        skipElement();
       }
     }
     return quantity;
@@ -178,13 +281,17 @@ class QuakeMlReader {
 
   // The record of an event, or why it has none.
   void endEvent(const Event& event) {
-    if (event.mechanisms.empty()) {
+    if (!event.first) {
       ++tally_.withoutMechanism;
       return;
     }
-    const Mechanism* chosen = &event.mechanisms.front();
-    for (const Mechanism& m : event.mechanisms)
-      if (!event.preferredMechanism.empty() && m.id == event.preferredMechanism) chosen = &m;
+    if (event.preferredMechanism && !event.preferred && event.pendingDropped) {
+      return fail(event.where, "event " + quotedText(event.id) + " lists more than " +
+                                   std::to_string(kPendingMechanisms + 1) +
+                                   " focal mechanisms before its preferredFocalMechanismID " +
+                                   quotedText(*event.preferredMechanism) + ", which names none of those kept");
+    }
+    const Mechanism* chosen = event.preferred ? &*event.preferred : &*event.first;
     const int planeNumber =
         options_.plane != 0 ? options_.plane : (chosen->preferredPlane != 0 ? chosen->preferredPlane : 1);
     const Plane& plane = chosen->planes[static_cast<std::size_t>(planeNumber - 1)];
@@ -221,12 +328,16 @@ class QuakeMlReader {
     ++tally_.skippedBad;
   }
 
-  StreamDevice device_;
+  std::istream& in_;
   QXmlStreamReader xml_;
   std::string_view name_;
   const FocalOptions& options_;
   const FocalSink& sink_;
   const Warning& warn_;
+  std::string block_;
+  std::size_t fedSinceToken_ = 0;
+  bool ended_ = false;  // the stream gave all it holds
+  int depth_ = 0;
   ImportTally tally_;
 };
 

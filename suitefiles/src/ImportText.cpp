@@ -26,7 +26,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-LineReader::LineReader(std::istream& in) : in_(in), buffer_(kFirstBlock, '\0') {}
+LineReader::LineReader(std::istream& in, std::string_view name) : in_(in), name_(name), buffer_(kFirstBlock, '\0') {}
 
 bool LineReader::fill() {
   if (eof_) return false;
@@ -46,6 +46,8 @@ bool LineReader::fill() {
   }
   in_.read(buffer_.data() + end_, static_cast<std::streamsize>(buffer_.size() - end_));
   const auto got = static_cast<std::size_t>(in_.gcount());
+  if (in_.bad())
+    throw RuntimeError(ErrorKind::PathFileAccessError, quotedText(name_) + ": the file could not be read");
   end_ += got;
   if (!in_) eof_ = true;
   return got > 0;

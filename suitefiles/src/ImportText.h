@@ -17,12 +17,15 @@ namespace orvanta::suitefiles::detail {
 // The lines of a stream, read in blocks, one at a time: LF, CR LF and a
 // lone CR end a line; the last line needs no end; a UTF-8 byte-order mark
 // before the first line is dropped. A line longer than
-// kLongestLine fails with Out of string space.
+// kLongestLine fails with Out of string space. A read error fails naming
+// the input `name` (Path/File access error), never taken for the end of the
+// stream; a stream whose buffer throws on a read error, with badbit in its
+// exception mask, fails with that buffer's own error.
 class LineReader {
  public:
   static constexpr std::size_t kLongestLine = 1 << 20;
 
-  explicit LineReader(std::istream& in);
+  LineReader(std::istream& in, std::string_view name);
   // The next line without its end, valid until the next call; false at the
   // end of the stream.
   bool next(std::string_view& line);
@@ -33,6 +36,7 @@ class LineReader {
   bool fill();  // more bytes after end_; false at the end of the stream
 
   std::istream& in_;
+  std::string_view name_;
   std::string buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
