@@ -341,6 +341,45 @@ TEST(SuiteFolder, IsLaidOutOnFirstStartReusedLaterAndNeverOverwritten) {
   EXPECT_TRUE(fs::is_symlink(elsewhere / "drive c/Orvanta/torsk/convert"));
 }
 
+// Four first starts at once (a double-click, two windows): each lays out
+// the folder or finds it laid out, none fails, and the folder is whole.
+// The command is started as it is from the desktop, with a relative HOME
+// too, which it takes from the folder it was typed in.
+TEST(SuiteFolder, FirstStartsAtTheSameTimeNeverFail) {
+  TempFolder tmp;
+  const fs::path lib = fs::canonical(kInstalled / "lib/orvanta");
+  constexpr int kRounds = 10;
+  constexpr int kStarts = 4;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string home = "home" + std::to_string(round);
+    std::vector<pid_t> starts;
+    for (int i = 0; i < kStarts; ++i) {
+      const fs::path log = tmp.path() / ("start" + std::to_string(i) + ".txt");
+      starts.push_back(testsupport::start({{(kInstalled / "bin/orvanta").string(), "--no-start"},
+                                           {{"HOME", home}, {"ORVANTA_DRIVE_C", std::nullopt}},
+                                           tmp.path(),
+                                           log.string(),
+                                           log.string()}));
+    }
+    for (int i = 0; i < kStarts; ++i) {
+      const fs::path log = tmp.path() / ("start" + std::to_string(i) + ".txt");
+      EXPECT_EQ(testsupport::waitFor(starts[static_cast<std::size_t>(i)]), 0) << readFile(log);
+    }
+    const fs::path suite = tmp.path() / home / "Orvanta";
+    for (const auto& entry : fs::recursive_directory_iterator(lib)) {
+      const fs::path mine = suite / entry.path().lexically_relative(lib);
+      if (entry.is_directory()) {
+        EXPECT_TRUE(fs::is_directory(mine)) << mine;
+      } else if (::access(entry.path().c_str(), X_OK) == 0) {
+        EXPECT_EQ(fs::read_symlink(mine), entry.path());
+      } else {
+        EXPECT_TRUE(readFile(mine) == readFile(entry.path())) << mine;
+      }
+    }
+  }
+}
+
 // ---- A user of a lab -------------------------------------------------------------------
 
 void ensureApplication() {
