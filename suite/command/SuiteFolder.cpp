@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <system_error>
 
@@ -32,14 +35,13 @@ std::string count(int n, const char* one, const char* many) {
   throw fs::filesystem_error(what, one, two, std::error_code(error, std::generic_category()));
 }
 
-// A fresh hidden name beside `path` for what will take its place: made as
-// an empty file, so that no other start takes the same name.
-fs::path temporaryBeside(const fs::path& path) {
-  std::string pattern = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) fail("cannot make a temporary file", pattern, path, errno);
-  ::close(fd);
-  return pattern;
+// A hidden name beside `path` for what will take its place, another on
+// each call: the process and a count, so that neither another start nor
+// another thread picks the same.
+fs::path hiddenName(const fs::path& path) {
+  static std::atomic<unsigned> made{0};
+  return path.parent_path() /
+         ("." + path.filename().string() + "." + std::to_string(::getpid()) + "." + std::to_string(made++));
 }
 
 // Gives `from` the name `to` unless something is there already: false,
@@ -62,19 +64,54 @@ bool renameUnlessTaken(const fs::path& from, const fs::path& to) {
 }
 
 // Copies `from` to `to`, the copy the user's to change, unless something is
-// at `to`. The copy is made under a temporary name and renamed when whole:
-// a disk that fills up leaves no short file under the final name, which a
+// at `to`. The copy is made under a hidden name and renamed when whole: a
+// disk that fills up leaves no short file under the final name, which a
 // later start would keep as the user's own; a start that races this one
-// finds either nothing or the whole copy.
+// finds either nothing or the whole copy. The copy takes the installed
+// file's mode with the owner's write added, the umask applied as to any
+// file the user makes.
 bool copyOnce(const fs::path& from, const fs::path& to) {
-  const fs::path temporary = temporaryBeside(to);
-  try {
-    fs::copy_file(from, temporary, fs::copy_options::overwrite_existing);
-    fs::permissions(temporary, fs::perms::owner_write, fs::perm_options::add);
-  } catch (const fs::filesystem_error&) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
-    throw;
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) fail("cannot copy file", from, to, errno);
+  struct stat status {};
+  if (::fstat(in, &status) != 0) {
+    const int error = errno;
+    ::close(in);
+    fail("cannot copy file", from, to, error);
+  }
+  const mode_t mode = (status.st_mode & 0777) | S_IWUSR;
+  fs::path temporary;
+  int out = -1;
+  while (out < 0) {
+    temporary = hiddenName(to);
+    out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (out < 0 && errno != EEXIST) {
+      const int error = errno;
+      ::close(in);
+      fail("cannot copy file", from, temporary, error);
+    }
+  }
+  int error = 0;
+  std::array<char, 64 * 1024> block{};
+  while (error == 0) {
+    const ssize_t got = ::read(in, block.data(), block.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      error = got < 0 ? errno : 0;
+      break;
+    }
+    for (ssize_t written = 0; written < got && error == 0;) {
+      const ssize_t put = ::write(out, block.data() + written, static_cast<std::size_t>(got - written));
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) error = errno;
+      else written += put;
+    }
+  }
+  ::close(in);
+  if (::close(out) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    fail("cannot copy file", from, to, error);
   }
   return renameUnlessTaken(temporary, to);
 }
@@ -90,9 +127,11 @@ bool linkOnce(const fs::path& target, const fs::path& link) {
 // Points the link `link` at `target`, replacing it in one step: a start
 // that races this one sees the old link or the new one, never none.
 void relink(const fs::path& target, const fs::path& link) {
-  const fs::path temporary = temporaryBeside(link);
-  ::unlink(temporary.c_str());
-  if (::symlink(target.c_str(), temporary.c_str()) != 0) fail("cannot create symlink", target, temporary, errno);
+  fs::path temporary = hiddenName(link);
+  while (::symlink(target.c_str(), temporary.c_str()) != 0) {
+    if (errno != EEXIST) fail("cannot create symlink", target, temporary, errno);
+    temporary = hiddenName(link);
+  }
   if (::rename(temporary.c_str(), link.c_str()) != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());

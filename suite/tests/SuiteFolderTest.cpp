@@ -87,6 +87,23 @@ TEST(LayOut, AFullDiskLeavesNoShortCopy) {
   EXPECT_EQ(hiddenFiles(suite), std::vector<fs::path>{});
 }
 
+// A copy is the user's to change, and as private as the user's umask makes
+// any new file: the installed file's mode, the owner's write added.
+TEST(LayOut, ACopyTakesTheUsersUmask) {
+  TempFolder tmp;
+  const fs::path installed = makeInstall(tmp);
+  for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
+    SCOPED_TRACE("umask " + std::to_string(mask));
+    const fs::path suite = tmp.path() / ("home" + std::to_string(mask)) / "Orvanta";
+    const mode_t saved = ::umask(mask);
+    layOut(installed, suite);
+    ::umask(saved);
+    struct stat status {};
+    ASSERT_EQ(::stat((suite / "README.txt").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0644 & ~mask);
+  }
+}
+
 // A link at a program's place is the user's unless it points into an
 // install of the suite (PREFIX/lib/orvanta/<the program>), even one that
 // is gone: those are pointed at this install, the user's are kept.
