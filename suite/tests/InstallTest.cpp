@@ -16,7 +16,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -377,6 +379,41 @@ TEST(SuiteFolder, FirstStartsAtTheSameTimeNeverFail) {
         EXPECT_TRUE(readFile(mine) == readFile(entry.path())) << mine;
       }
     }
+  }
+}
+
+// HOME and drive C: named relative to the folder the command is typed in:
+// the program started in the suite folder gets them absolute, so that it
+// finds C:\Orvanta where the command laid it out.
+TEST(SuiteFolder, ARelativeHomeReachesTheProgramAbsolute) {
+  TempFolder tmp;
+  const fs::path program = fs::canonical(kInstalled / "lib/orvanta/mivra/direct");
+  struct RelativeCase {
+    std::map<std::string, std::optional<std::string>> environment;
+    fs::path home;    // HOME the program gets
+    fs::path driveC;  // ORVANTA_DRIVE_C it gets, "" for none
+  };
+  const RelativeCase cases[] = {
+      {{{"HOME", "relhome"}, {"ORVANTA_DRIVE_C", std::nullopt}}, tmp.path() / "relhome", ""},
+      {{{"HOME", "./a/../relhome"}, {"ORVANTA_DRIVE_C", "drive c"}}, tmp.path() / "relhome", tmp.path() / "drive c"},
+  };
+  for (const RelativeCase& c : cases) {
+    const auto before = testsupport::processesOf(program);
+    const fs::path log = tmp.path() / "start.txt";
+    auto environment = c.environment;
+    environment["QT_QPA_PLATFORM"] = "offscreen";
+    const pid_t command = testsupport::start(
+        {{(kInstalled / "bin/orvanta").string(), "direct"}, environment, tmp.path(), log.string(), log.string()});
+    const pid_t started = testsupport::newProcessOf(program, before);
+    ASSERT_NE(started, 0) << readFile(log);
+    const std::string home = testsupport::environmentOf(started, "HOME");
+    const std::string driveC = testsupport::environmentOf(started, "ORVANTA_DRIVE_C");
+    const fs::path folder = testsupport::folderOf(started);
+    ::kill(started, SIGKILL);
+    testsupport::waitFor(command);
+    EXPECT_EQ(home, c.home.string());
+    EXPECT_EQ(driveC, c.driveC.string());
+    EXPECT_EQ(folder, (c.driveC.empty() ? c.home : c.driveC) / "Orvanta");
   }
 }
 
