@@ -34,7 +34,8 @@ const std::vector<Subcommand>& subcommands() {
   static const std::vector<Subcommand> table = [] {
     std::vector<Subcommand> rows;
     for (auto group : {&angleSubcommands, &conversionSubcommands, &importSubcommands,
-                       &stereonetSubcommands, &stressSubcommands}) {
+                       &stereonetSubcommands, &stressSubcommands,
+                       &gridSubcommands}) {
       for (Subcommand& row : group()) rows.push_back(std::move(row));
     }
     rows.push_back({"help", "--help", {"SUBCOMMAND"}, true, {},

@@ -17,6 +17,7 @@
 #include "stress/Bootstrap.h"
 #include "stress/Faults.h"
 #include "stress/Inversion.h"
+#include "stress/Regime.h"
 #include "suitefiles/SuiteFiles.h"
 #include "textrec/Number.h"
 #include "textrec/RuntimeError.h"
@@ -197,6 +198,9 @@ void invert(Call& call) {
   text += "phi " + thousandths(result.stress.phi);
   if (spread) text += " ci95 " + thousandths(spread->phiLow) + ' ' + thousandths(spread->phiHigh);
   text += "\nmisfit " + tenths(result.meanMisfit) + '\n';
+  const double shmax = stress::shmaxAzimuth(result.stress);
+  text += "shmax " + (std::isnan(shmax) ? std::string("nan") : tenths(shmax >= 179.95 ? 0.0 : shmax)) + '\n';
+  text += "regime " + std::string(stress::regimeName(stress::regimeOf(result.stress))) + '\n';
   call.out << text << std::flush;
   if (residuals) writeResiduals(*residuals, input, result);
 }
@@ -219,9 +223,16 @@ std::vector<Subcommand> stressSubcommands() {
        "  sigma3 TREND PLUNGE\n"
        "  phi VALUE\n"
        "  misfit MEAN_DEGREES\n"
+       "  shmax AZIMUTH\n"
+       "  regime NF|NS|SS|TS|TF|U\n"
        "sigma1 the most compressive, axes in the lower hemisphere to a tenth of a\n"
        "degree, phi = (sigma2 - sigma3)/(sigma1 - sigma3) to three decimals, the\n"
-       "misfit the mean angle between observed and predicted slip. With\n"
+       "misfit the mean angle between observed and predicted slip, shmax the\n"
+       "azimuth (0 to 180) of the largest horizontal compression from the whole\n"
+       "tensor (Lund and Townend 2007; nan where the horizontal stresses are\n"
+       "equal), regime the World Stress Map class of the axes' plunges (Zoback\n"
+       "1992: normal, normal with strike slip, strike slip, thrust with strike\n"
+       "slip, thrust faulting, or U, none of these). With\n"
        "--bootstrap N each sigma line ends in \"cone95 DEGREES\", the angle that\n"
        "holds 95% of the resampled axes, and the phi line in \"ci95 LOW HIGH\";\n"
        "the same seed gives the same figures on every machine.\n"

@@ -101,5 +101,6 @@ std::vector<Subcommand> conversionSubcommands();
 std::vector<Subcommand> stereonetSubcommands();
 std::vector<Subcommand> stressSubcommands();
 std::vector<Subcommand> importSubcommands();
+std::vector<Subcommand> gridSubcommands();
 
 }  // namespace orvanta::cli
