@@ -202,11 +202,20 @@ std::pair<double, double> linearSums(const Prepared& p, const Component& c, cons
   return {misfit, length};
 }
 
-// Four unit vectors at right angles to x and to each other.
+// Four unit vectors at right angles to the unit vector x and to each other:
+// the columns other than k of the Householder reflection that takes the
+// axis k (x's largest component) to the line of x.
 Tangent tangentOf(const Vector5d& x) {
-  const Eigen::HouseholderQR<Vector5d> qr(x);
-  const Matrix5d q = qr.householderQ();
-  return q.rightCols<4>();
+  Eigen::Index k = 0;
+  x.cwiseAbs().maxCoeff(&k);
+  Vector5d v = x;
+  v[k] += x[k] < 0 ? -1.0 : 1.0;
+  const Matrix5d reflection = Matrix5d::Identity() - (2.0 / v.squaredNorm()) * v * v.transpose();
+  Tangent tangent;
+  for (Eigen::Index c = 0, t = 0; c < 5; ++c) {
+    if (c != k) tangent.col(t++) = reflection.col(c);
+  }
+  return tangent;
 }
 
 struct Joint {
@@ -229,6 +238,30 @@ Joint refineJoint(const Prepared& p, const Component& c, const std::vector<Weigh
   double fromObjective = 0, length = 0;
   int halvings = 0;
   bool trying = false;
+  // The system's blocks are the same every pass: its ordering and symbolic
+  // factorisation are found once.
+  const auto size = static_cast<Eigen::Index>(4 * n);
+  Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> ldlt;
+  std::vector<Eigen::Triplet<double>> entries;
+  const auto addBlock = [&](std::size_t a, std::size_t b, const Eigen::Matrix4d& block) {
+    for (int r = 0; r < 4; ++r) {
+      for (int k = 0; k < 4; ++k) {
+        entries.emplace_back(static_cast<Eigen::Index>(4 * a) + r, static_cast<Eigen::Index>(4 * b) + k,
+                             block(r, k));
+      }
+    }
+  };
+  {
+    for (std::size_t l = 0; l < n; ++l) addBlock(l, l, Eigen::Matrix4d::Ones());
+    for (const Component::Link& link : c.links) {
+      addBlock(link.a, link.b, Eigen::Matrix4d::Ones());
+      addBlock(link.b, link.a, Eigen::Matrix4d::Ones());
+    }
+    Eigen::SparseMatrix<double> pattern(size, size);
+    pattern.setFromTriplets(entries.begin(), entries.end());
+    ldlt.analyzePattern(pattern);
+  }
+  Eigen::SparseMatrix<double> matrix(size, size);
   for (int pass = 0; pass < kMaxPasses; ++pass) {
     result.status.iterations = pass + 1;
     double objective = 0;
@@ -263,17 +296,8 @@ Joint refineJoint(const Prepared& p, const Component& c, const std::vector<Weigh
     // The step in the tangent spaces: (P'HP + E^2 links) y = -(P'g + E^2 link terms).
     std::vector<Tangent> tangent(n);
     for (std::size_t l = 0; l < n; ++l) tangent[l] = tangentOf(x[l]);
-    const auto size = static_cast<Eigen::Index>(4 * n);
-    std::vector<Eigen::Triplet<double>> entries;
+    entries.clear();
     Eigen::VectorXd gradient = Eigen::VectorXd::Zero(size);
-    const auto addBlock = [&](std::size_t a, std::size_t b, const Eigen::Matrix4d& block) {
-      for (int r = 0; r < 4; ++r) {
-        for (int k = 0; k < 4; ++k) {
-          entries.emplace_back(static_cast<Eigen::Index>(4 * a) + r, static_cast<Eigen::Index>(4 * b) + k,
-                               block(r, k));
-        }
-      }
-    };
     for (std::size_t l = 0; l < n; ++l) {
       addBlock(l, l, tangent[l].transpose() * sums[l].matrix * tangent[l]);
       gradient.segment<4>(static_cast<Eigen::Index>(4 * l)) += tangent[l].transpose() * sums[l].vector;
@@ -289,9 +313,8 @@ Joint refineJoint(const Prepared& p, const Component& c, const std::vector<Weigh
       gradient.segment<4>(static_cast<Eigen::Index>(4 * link.a)) += d * tangent[link.a].transpose() * difference;
       gradient.segment<4>(static_cast<Eigen::Index>(4 * link.b)) -= d * tangent[link.b].transpose() * difference;
     }
-    Eigen::SparseMatrix<double> matrix(size, size);
     matrix.setFromTriplets(entries.begin(), entries.end());
-    const Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> ldlt(matrix);
+    ldlt.factorize(matrix);
     if (singular(ldlt)) {
       result.degenerate = true;
       break;

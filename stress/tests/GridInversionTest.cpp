@@ -285,13 +285,16 @@ TEST(GridBootstrap, SeededRunsAgreeAcrossThreadCounts) {
   for (int i = 0; i < 3; ++i) nodes.push_back(nodeAt(i, 0, {10.0 * i, 5, 10.0 * i + 90, 10, 0.5}, 15, 1 + i, 10));
   nodes.push_back(nodeAt(9, 2, {200, 60, 20, 20, 0.3}, 15, 77, 10));  // alone
   const Grid grid = gridOf(nodes, 2, 1);
-  const GridOptions cases[] = {{GridMethod::Refined, 1, GridPlanes::Random, 0.7},
-                               {GridMethod::Refined, 1, GridPlanes::Best, 0.5},
-                               {GridMethod::Linear, 1, GridPlanes::First, 0.5}};
-  for (const GridOptions& options : cases) {
+  // Picking planes costs rounds of refinement in every resample: fewer of them.
+  const std::pair<GridOptions, std::size_t> cases[] = {{{GridMethod::Refined, 1, GridPlanes::Random, 0.7}, 30},
+                                                       {{GridMethod::Refined, 1, GridPlanes::Best, 0.5}, 12},
+                                                       {{GridMethod::Linear, 1, GridPlanes::First, 0.5}, 30}};
+  for (const auto& [options, resamples] : cases) {
     const GridResult best = invertGrid(grid, options);
     std::vector<GridBootstrap> runs;
-    for (const unsigned threads : {1u, 2u, 5u}) runs.push_back(bootstrapGrid(grid, options, best, {30, 42, threads, {}}));
+    for (const unsigned threads : {1u, 2u, 5u}) {
+      runs.push_back(bootstrapGrid(grid, options, best, {resamples, 42, threads, {}}));
+    }
     for (const GridBootstrap& run : runs) {
       ASSERT_EQ(run.nodes.size(), grid.occupied);
       EXPECT_EQ(run.failed, runs[0].failed);
@@ -301,14 +304,14 @@ TEST(GridBootstrap, SeededRunsAgreeAcrossThreadCounts) {
     }
     for (std::size_t i = 0; i < grid.occupied; ++i) {
       const GridSpread& s = runs[0].nodes[i];
-      EXPECT_GT(s.kept, 25u);
+      EXPECT_GT(s.kept, resamples - 3);
       EXPECT_LE(s.phiLow, best.nodes[i].stress.phi);
       EXPECT_GE(s.phiHigh, best.nodes[i].stress.phi);
       EXPECT_LE(s.shmaxLow, shmaxAzimuth(best.nodes[i].stress));
       EXPECT_GE(s.shmaxHigh, shmaxAzimuth(best.nodes[i].stress));
       for (int k = 0; k < 3; ++k) EXPECT_LT(s.cone95[k], 60);
     }
-    const GridBootstrap other = bootstrapGrid(grid, options, best, {30, 43, 2, {}});
+    const GridBootstrap other = bootstrapGrid(grid, options, best, {resamples, 43, 2, {}});
     EXPECT_NE(other.nodes[0].cone95, runs[0].nodes[0].cone95);
   }
 }
