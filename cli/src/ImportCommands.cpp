@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Subcommand.h"
-#include "cli/PendingOutput.h"
+#include "analysis/PendingOutput.h"
 #include "suitefiles/ImportFaults.h"
 #include "suitefiles/ImportFocal.h"
 #include "textrec/RuntimeError.h"
