@@ -8,16 +8,20 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
-#include <fstream>
+#include <memory>
+#include <sstream>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Options.h"
 #include "Subcommand.h"
-#include "cli/PendingOutput.h"
+#include "analysis/Files.h"
+#include "analysis/PendingOutput.h"
 #include "stress/Bootstrap.h"
 #include "stress/GridInversion.h"
 #include "stress/Regime.h"
@@ -29,19 +33,7 @@ namespace orvanta::cli {
 namespace {
 
 [[noreturn]] void badOption(std::string_view option, const std::string& value, std::string_view what) {
-  throw RuntimeError(ErrorKind::InvalidProcedureCall,
-                     std::string(option) + " " + quotedText(value) + " is " + std::string(what));
-}
-
-std::uint64_t countOption(const Call& call, std::string_view option, std::uint64_t least, std::uint64_t fallback) {
-  const std::optional<std::string> given = call.value(option);
-  if (!given) return fallback;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(given->data(), given->data() + given->size(), value);
-  if (error != std::errc() || end != given->data() + given->size() || value < least) {
-    badOption(option, *given, "no whole number from " + std::to_string(least) + " up");
-  }
-  return value;
+  throw UsageError(std::string(option) + " " + quotedText(value) + " is " + std::string(what));
 }
 
 // A number option within [low, high], or `fallback`.
@@ -116,57 +108,64 @@ void writeAll(PendingOutput& out, const std::string& text) {
   out.commit();
 }
 
-suitefiles::GridTable readTable(const std::string& name, const Call& call) {
+// The whole table (grid tables are small), read from any input name.
+suitefiles::GridTable readTable(const analysis::InputFile& input, const Call& call) {
   const suitefiles::Warning warn = [&call](const RuntimeError& warning) {
     call.err << "orvanta-cli: warning: " << warning.detail() << '\n';
   };
-  if (name == "-") return suitefiles::readGridTable(std::cin, "standard input", false, warn);
-  struct stat info {};
-  if (::stat(name.c_str(), &info) != 0) throw RuntimeError(ErrorKind::FileNotFound, "no input file " + quotedText(name));
-  if (S_ISDIR(info.st_mode)) throw RuntimeError(ErrorKind::PathFileAccessError, "the input " + quotedText(name) + " is a folder");
-  std::ifstream in(name, std::ios::binary);
-  if (!in) throw RuntimeError(ErrorKind::PathFileAccessError, "the input file " + quotedText(name) + " cannot be read");
-  return suitefiles::readGridTable(in, name, false, warn);
+  std::string bytes;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(input.descriptor(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw RuntimeError(ErrorKind::PathFileAccessError, quotedText(input.shownName()) + " could not be read");
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  std::istringstream in(std::move(bytes));
+  return suitefiles::readGridTable(in, input.shownName(), false, warn);
 }
 
 void invertGrid(Call& call) {
-  const std::string format = call.value("--format").value_or("table");
-  if (format != "table" && format != "csv" && format != "json") badOption("--format", format, "none of table|csv|json");
+  const std::string format =
+      wordOption<std::string>(call, "--format", {{"table", "table"}, {"csv", "csv"}, {"json", "json"}})
+          .value_or("table");
   stress::GridOptions options;
-  const std::string method = call.value("--method").value_or("refined");
-  if (method == "linear") {
-    options.method = stress::GridMethod::Linear;
-  } else if (method != "refined") {
-    badOption("--method", method, "none of linear|refined");
-  }
-  const std::string planes = call.value("--planes").value_or("first");
-  if (planes == "best") {
-    options.planes = stress::GridPlanes::Best;
-  } else if (planes == "random") {
-    options.planes = stress::GridPlanes::Random;
-  } else if (planes != "first") {
-    badOption("--planes", planes, "none of first|best|random");
-  }
+  options.method = wordOption<stress::GridMethod>(call, "--method",
+                                                  {{"linear", stress::GridMethod::Linear},
+                                                   {"refined", stress::GridMethod::Refined}})
+                       .value_or(stress::GridMethod::Refined);
+  options.planes = wordOption<stress::GridPlanes>(call, "--planes",
+                                                  {{"first", stress::GridPlanes::First},
+                                                   {"best", stress::GridPlanes::Best},
+                                                   {"random", stress::GridPlanes::Random}})
+                       .value_or(stress::GridPlanes::First);
   if (call.has("--fraction-valid") && options.planes != stress::GridPlanes::Random) {
-    throw RuntimeError(ErrorKind::InvalidProcedureCall, "--fraction-valid is for --planes random");
+    throw UsageError("--fraction-valid is for --planes random");
   }
   options.fractionValid = numberOption(call, "--fraction-valid", 0, 1, 0.5);
   const std::string damping = call.value("--damping").value_or("1");
   const bool automatic = damping == "auto";
   if (!automatic) options.damping = numberOption(call, "--damping", 0, 1e12, 1);
   const double ratio = numberOption(call, "--time-space-ratio", 0, 1e12, 1);
-  const std::uint64_t minEvents = countOption(call, "--min-events", 0, 0);
-  const std::uint64_t resamples = countOption(call, "--bootstrap", 1, 0);
-  const std::uint64_t seed = countOption(call, "--seed", 0, 0);
-  if (call.has("--seed") && resamples == 0) throw RuntimeError(ErrorKind::InvalidProcedureCall, "--seed is for --bootstrap N");
+  const std::uint64_t minEvents = countOption(call, "--min-events", 0, UINT32_MAX).value_or(0);
+  const std::uint64_t resamples = countOption(call, "--bootstrap", 1, 1000000).value_or(0);
+  const std::uint64_t seed = countOption(call, "--seed", 0, UINT64_MAX).value_or(0);
+  if (call.has("--seed") && resamples == 0) throw UsageError("--seed is for --bootstrap N");
 
-  // Opened first: an output that cannot be written fails before the work.
-  std::optional<PendingOutput> output, residuals;
-  if (const std::optional<std::string> name = call.value("--output")) output.emplace(*name);
-  if (const std::optional<std::string> name = call.value("--residuals")) residuals.emplace(*name);
+  // Opened first: an output that cannot be written, or that is the input,
+  // fails before the work.
+  const analysis::InputFile input(call.arguments[0]);
+  std::unique_ptr<PendingOutput> output, residuals;
+  if (const std::optional<std::string> name = call.value("--output")) output = analysis::openOutput(*name, {&input});
+  if (const std::optional<std::string> name = call.value("--residuals")) {
+    residuals = analysis::openOutput(*name, {&input});
+  }
 
-  const suitefiles::GridTable table = readTable(call.arguments[0], call);
-  if (table.rows.empty()) throw RuntimeError(ErrorKind::InvalidProcedureCall, quotedText(call.arguments[0]) + " holds no mechanisms");
+  const suitefiles::GridTable table = readTable(input, call);
+  if (table.rows.empty()) {
+    throw RuntimeError(ErrorKind::InvalidProcedureCall, quotedText(input.shownName()) + " holds no mechanisms");
+  }
   const int dimensions = table.dimensions;
   const auto coordinates = [&](const std::array<double, 4>& at) {
     std::string text;
@@ -274,7 +273,7 @@ void invertGrid(Call& call) {
   if (residuals) {
     Table misfits;
     for (int k = 0; k < dimensions; ++k) misfits.names.push_back(kPlaces[k]);
-    for (const char* name : {"line", "plane", "misfit", "plunge", "trend"}) misfits.names.push_back(name);
+    for (const char* name : {"line", "plane", "misfit", "trend", "plunge"}) misfits.names.push_back(name);
     misfits.text.assign(misfits.names.size(), false);
     for (std::size_t i = 0; i < grid.occupied; ++i) {
       for (std::size_t e = 0; e < result.nodes[i].fits.size(); ++e) {
@@ -285,8 +284,8 @@ void invertGrid(Call& call) {
         row.push_back(std::to_string(keptLines[i][e]));
         row.push_back(fit.fault % 2 == 0 ? "1" : "2");
         row.push_back(fixed(fit.misfit, 1));
-        row.push_back(fixed(std::round(slip.plunge * 10) / 10, 1));
         row.push_back(trendText(slip.trend));
+        row.push_back(fixed(std::round(slip.plunge * 10) / 10, 1));
         misfits.rows.push_back(std::move(row));
       }
     }
@@ -309,7 +308,7 @@ std::vector<Subcommand> gridSubcommands() {
         {"--bootstrap", "N", "N resamples of every node: 95% cones, intervals of phi and SHmax"},
         {"--seed", "S", "the root seed of the resamples (0 when not given)"},
         {"--format", "table|csv|json", "the output's form (table when not given)"},
-        {"--residuals", "OUT", "per mechanism: place, line, plane used, misfit, predicted slip"}},
+        {"--residuals", "OUT", "per mechanism: place, line, plane used, misfit, predicted slip trend and plunge"}},
        "The stress at every node of a grid of focal mechanisms, neighbours damped\n"
        "together (Hardebeck and Michael 2006). IN is a grid table, one mechanism a\n"
        "line: \"x y dip-direction dip rake\" or \"x y z t dip-direction dip rake\";\n"

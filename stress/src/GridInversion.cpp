@@ -17,6 +17,7 @@
 #include <tuple>
 
 #include "Solver.h"
+#include "orientation/Focal.h"
 #include "stress/Regime.h"
 #include "textrec/Number.h"
 #include "textrec/RuntimeError.h"
@@ -500,13 +501,11 @@ double atRank(const std::vector<double>& sorted, std::size_t rank) {
 }  // namespace
 
 std::array<Fault, 2> focalPlanes(double dipDirection, double dip, double rake) {
-  const double phi = (dipDirection - 90) * kDegree;
-  const double d = dip * kDegree;
-  const double r = rake * kDegree;
-  const Eigen::Vector3d slip(std::cos(r) * std::cos(phi) + std::sin(r) * std::cos(d) * std::sin(phi),
-                             std::cos(r) * std::sin(phi) - std::sin(r) * std::cos(d) * std::cos(phi),
-                             -std::sin(r) * std::sin(d));
-  const Eigen::Vector3d normal(-std::sin(d) * std::sin(phi), std::sin(d) * std::cos(phi), -std::cos(d));
+  const auto focal = orientation::FocalSolution::fromDipDirection(dipDirection, dip, rake);
+  const orientation::Vector3 n = focal.normal();
+  const orientation::Vector3 s = focal.slip();
+  const Eigen::Vector3d normal(n.north, n.east, n.down);
+  const Eigen::Vector3d slip(s.north, s.east, s.down);
   // The auxiliary plane: normal and slip exchanged, both turned when the
   // new normal would point down.
   const bool turn = slip.z() > 0 || (slip.z() == 0 && normal.z() > 0);
@@ -611,13 +610,16 @@ GridResult invertGrid(const Grid& grid, const GridOptions& options) {
   for (const Component& c : p.components) {
     if (c.nodes.size() == 1 && options.method == GridMethod::Refined) {
       // A node without neighbours: the single inversion itself.
+      // The sets invert refuses at its start are named by their node here.
       const std::size_t node = c.nodes[0];
-      Inversion single;
-      try {
-        single = invert(grid.nodes[node].set, best ? PlaneChoice::Best : PlaneChoice::First);
-      } catch (const RuntimeError& error) {
-        refuse(nodeName(grid, node) + ", a node without neighbours: " + error.detail());
+      if (const auto why = detail::degeneracy(grid.nodes[node].set.faults, weights[node].planes)) {
+        refuse(nodeName(grid, node) + ", a node without neighbours: " + *why);
       }
+      if (!detail::linearStep(p.rows[node], weights[node].planes)) {
+        refuse(nodeName(grid, node) + ", a node without neighbours: its mechanisms leave a direction of the "
+               "tensor free (rank below 5)");
+      }
+      const Inversion single = invert(grid.nodes[node].set, best ? PlaneChoice::Best : PlaneChoice::First);
       result.nodes[node] = {single.stress, single.fits, single.meanMisfit};
       result.status.converged = result.status.converged && single.status.converged;
       result.status.iterations = std::max(result.status.iterations, single.status.iterations);

@@ -197,6 +197,14 @@ TEST(GridInversion, IsolatedNodeIsInvert) {
     ASSERT_EQ(result.nodes.back().fits.size(), single.fits.size());
     for (std::size_t e = 0; e < single.fits.size(); ++e) EXPECT_EQ(result.nodes.back().fits[e].fault, single.fits[e].fault);
   }
+  // A node alone that invert refuses is refused by its name.
+  const std::vector<GridNode> few = {nodeAt(4, 7, {200, 60, 20, 20, 0.3}, 3, 5, 0)};
+  try {
+    invertGrid(gridOf(few, 2, 1), {});
+    ADD_FAILURE() << "no failure";
+  } catch (const RuntimeError& e) {
+    EXPECT_NE(e.detail().find("node 4 7, a node without neighbours: 3 faults"), std::string::npos) << e.detail();
+  }
 }
 
 // Limits derived by hand: nodes whose data agree exactly with one tensor

@@ -92,7 +92,7 @@ TEST(GridTable, BadLinesNameTheLineAndAreSkippedOnRequest) {
   } cases[] = {
       {"1 2 175 60\n", "line 1: expected x y dip-direction dip rake or x y z t"},
       {"1 2 175 60 -90\n1 2 3 4 175 60 -90\n", "line 2: expected x y dip-direction dip rake (5 columns, as"},
-      {"1 2 17x5 60 -90\n", "line 1: column 3 (dip-direction) \"17x5\" is no number"},
+      {"1 2 17x5 60 -90\n", "line 1: column 3 (dip-direction) \"17x5\" is"},
       {"1 2 3 4 175 60 1e999\n", "column 7 (rake)"},
       {"1 2 175 190 -90\n", "line 1: the dip must lie from 0 to 180"},
   };

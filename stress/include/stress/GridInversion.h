@@ -84,7 +84,8 @@ namespace orvanta::stress {
 // The two nodal planes of a focal mechanism given by dip direction, dip
 // (0..90) and rake (Aki and Richards; strike = dip direction - 90): the
 // given plane and the auxiliary plane (normal and slip exchanged), each
-// with its normal pointing up into its hanging block.
+// with its normal pointing up into its hanging block; the vectors are the
+// orientation library's (orientation/Focal.h).
 std::array<Fault, 2> focalPlanes(double dipDirection, double dip, double rake);
 
 struct GridNode {
