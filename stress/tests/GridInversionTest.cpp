@@ -207,6 +207,28 @@ TEST(GridInversion, IsolatedNodeIsInvert) {
   }
 }
 
+// Time neighbours are damped by E R: with R 0 they are unlinked (each node
+// invert's result), and the larger R, the closer their tensors.
+TEST(GridInversion, TimeNeighboursAreDampedByTheRatio) {
+  std::vector<GridNode> nodes = {nodeAt(0, 0, {0, 10, 90, 5, 0.5}, 20, 3, 5),
+                                 nodeAt(0, 0, {40, 10, 130, 5, 0.5}, 20, 4, 5)};
+  nodes[1].at[3] = 1;
+  double last = 90;
+  for (const double ratio : {0.0, 1.0, 4.0}) {
+    SCOPED_TRACE(ratio);
+    const Grid grid = gridOf(nodes, 4, ratio);
+    const GridResult result = invertGrid(grid, {GridMethod::Refined, 2, GridPlanes::First, 0.5});
+    const double apart = axisAngle(result.nodes[0].stress.axes[0], result.nodes[1].stress.axes[0]);
+    if (ratio == 0) {
+      for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(result.nodes[i].stress.tensor, invert(nodes[i].set, PlaneChoice::First).stress.tensor);
+      }
+    }
+    EXPECT_LT(apart, last);
+    last = apart;
+  }
+}
+
 // Limits derived by hand: nodes whose data agree exactly with one tensor
 // keep it under any damping (the refined criterion and the differences are
 // all 0 there); a very large damping makes every node the solution of all
