@@ -228,6 +228,11 @@ std::optional<Vector5d> linearStep(const Rows& rows, const std::vector<double>& 
   return Vector5d(qr.solve(right));
 }
 
+GaussNewton gaussNewton(const Rows& rows, const std::vector<double>& weights, const Vector5d& x) {
+  const Sums sums = accumulate<true>(rows, weights, x);
+  return {sums.criterion, sums.matrix, sums.vector};
+}
+
 Refined refine(const Rows& rows, const std::vector<double>& weights, Vector5d x,
                double tolerance) {
   Refined result;

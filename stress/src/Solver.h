@@ -40,6 +40,16 @@ std::optional<std::string> degeneracy(const std::vector<Fault>& faults,
 // The linear step on weighted faults, or nothing when its rank is below 5.
 std::optional<Vector5d> linearStep(const Rows& rows, const std::vector<double>& weights);
 
+// The angular criterion of weighted faults at x (unit norm) with the
+// Gauss-Newton matrix J'J and vector J'r of its residuals, the sums `refine`
+// steps on; for solvers that add terms of their own (the damped grid).
+struct GaussNewton {
+  double criterion = 0;
+  Eigen::Matrix<double, 5, 5> matrix;
+  Vector5d vector;
+};
+GaussNewton gaussNewton(const Rows& rows, const std::vector<double>& weights, const Vector5d& x);
+
 struct Refined {
   Vector5d x;  // unit norm
   IterationStatus status;

@@ -5,6 +5,7 @@
 
 #include "ImportQuakeMl.h"
 #include "ImportText.h"
+#include "suitefiles/GridTable.h"
 #include "suitefiles/ImportNotation.h"
 #include "suitefiles/ImportOutput.h"
 
@@ -49,8 +50,9 @@ constexpr Column kSatsi[] = {
     {"y", "", "grid position, second index"},
     {"z", "", "grid position, third index (optional, with t)", kOther, 0, true},
     {"t", "", "time index (optional, with z)", kOther, 0, true},
-    {"dip-direction", "degrees", "dip direction, clockwise from north", ColumnRole::DipDirection, 1},
-    {"dip", "degrees", "dip, 0 to 90", ColumnRole::Dip, 1},
+    {"dip-direction", "degrees", "dip direction, clockwise from north, taken modulo 360", ColumnRole::DipDirection, 1},
+    {"dip", "degrees", "dip, 0 to 180: past 90 the plane is turned over (180 - dip, dip direction + 180, -rake)",
+     ColumnRole::Dip, 1},
     {"rake", "degrees", "rake (Aki and Richards), -180 to 180", ColumnRole::Rake, 1},
 };
 constexpr Column kSdr[] = {
@@ -118,6 +120,20 @@ struct FormFailure {
   FieldProblem problem = FieldProblem::None;
 };
 
+// The stress-inversion tables take any dip direction (modulo 360) and dips
+// to 180 (overturned planes, turned over by turnedOver).
+FieldProblem rangeOf(const FocalFormatRow& row, ColumnRole role, double value) {
+  if (row.format == FocalFormat::Satsi && role == ColumnRole::DipDirection) return FieldProblem::None;
+  if (row.format == FocalFormat::Satsi && role == ColumnRole::Dip)
+    return value >= 0 && value <= 180 ? FieldProblem::None : FieldProblem::OutOfRange;
+  return detail::checkRange(role, value);
+}
+
+std::string_view rangeTextOf(const FocalFormatRow& row, ColumnRole role) {
+  if (row.format == FocalFormat::Satsi && role == ColumnRole::Dip) return " (0 to 180)";
+  return detail::rangeText(role);
+}
+
 // Reads the fields of a line as the columns of `row`, all of them or only
 // the required ones, from field 0.
 FormFailure readForm(const FocalFormatRow& row, bool withOptional, const LineFields& fields, PlaneValues& values) {
@@ -134,7 +150,7 @@ FormFailure readForm(const FocalFormatRow& row, bool withOptional, const LineFie
     const Read<double> number = readNumber(fields.field[j]);
     ++j;
     if (!number.ok()) return {j, &column, number.problem};
-    const FieldProblem range = detail::checkRange(column.role, number.value);
+    const FieldProblem range = rangeOf(row, column.role, number.value);
     if (range != FieldProblem::None) return {j, &column, range};
     const auto p = static_cast<std::size_t>(column.plane);
     switch (column.role) {
@@ -159,17 +175,19 @@ bool hasOptional(const FocalFormatRow& row) {
 
 FocalRecord recordOf(const FocalFormatRow& row, const PlaneValues& values, int plane) {
   const auto p = static_cast<std::size_t>(plane);
-  // Only the stress-inversion tables give the dip direction themselves.
-  const bool givesDipDirection = row.format == FocalFormat::Satsi;
-  return {givesDipDirection ? values.dipDirection[p] : dipDirectionFromStrike(values.strike[p]), values.dip[p],
-          values.rake[p]};
+  // Only the stress-inversion tables give the dip direction themselves, and
+  // they may give it past 360 and overturned planes: turned over here, the
+  // ranges checked by readForm.
+  if (row.format == FocalFormat::Satsi)
+    return *turnedOver(values.dipDirection[p], values.dip[p], values.rake[p]);
+  return {dipDirectionFromStrike(values.strike[p]), values.dip[p], values.rake[p]};
 }
 
-std::string failureText(const FormFailure& failure, const LineFields& fields) {
+std::string failureText(const FocalFormatRow& row, const FormFailure& failure, const LineFields& fields) {
   std::string text = "column " + std::to_string(failure.column) + " (" + std::string(failure.what->name) + ") ";
   if (failure.problem == FieldProblem::None) return text + "is missing";
   text += quotedText(fields.field[failure.column - 1]) + ' ' + std::string(problemText(failure.problem));
-  if (failure.problem == FieldProblem::OutOfRange) text += detail::rangeText(failure.what->role);
+  if (failure.problem == FieldProblem::OutOfRange) text += rangeTextOf(row, failure.what->role);
   return text;
 }
 
@@ -200,7 +218,7 @@ LineResult readTableLine(const FocalFormatRow& row, int plane, const LineFields&
     const FormFailure failure = readForm(row, fields.count == full, fields, values);
     if (failure.column != 0)
       return {{}, lineError(detail::kindOf(failure.problem), name, number,
-                            failureText(failure, fields) + "; " + expected(), line)};
+                            failureText(row, failure, fields) + "; " + expected(), line)};
     return {recordOf(row, values, plane), std::nullopt};
   }
   // A title may follow: the longer form first.
@@ -210,7 +228,7 @@ LineResult readTableLine(const FocalFormatRow& row, int plane, const LineFields&
   if (failure.column != 0) {
     const ErrorKind kind = failure.problem == FieldProblem::None ? ErrorKind::InvalidProcedureCall
                                                                   : detail::kindOf(failure.problem);
-    return {{}, lineError(kind, name, number, failureText(failure, fields) + "; " + expected(), line)};
+    return {{}, lineError(kind, name, number, failureText(row, failure, fields) + "; " + expected(), line)};
   }
   return {recordOf(row, values, plane), std::nullopt};
 }

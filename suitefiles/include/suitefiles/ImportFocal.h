@@ -15,9 +15,11 @@
 //
 // Strikes follow the right-hand rule: the dip direction is strike + 90 in
 // [0, 360). Dips (0 to 90) and rakes (-180 to 180, Aki and Richards) pass
-// through as read, and so does a dip direction that a table gives itself
-// (0 to 360). A value outside its range is a bad line, as is a line of the
-// wrong shape.
+// through as read. The stress-inversion tables (satsi) give the dip
+// direction themselves, taken modulo 360, and dips to 180: an overturned
+// plane is turned over as GridTable.h's turnedOver says. Their grid
+// coordinates are checked and left out: a USGS file holds the plane alone.
+// A value outside its range is a bad line, as is a line of the wrong shape.
 //
 // Failures: a bad line is a RuntimeError whose detail names the input, the
 // line number, the column and what was expected, and quotes what the line
