@@ -47,9 +47,7 @@ void convertFile(Call& call, Conversion conversion) {
   // or removes it once the failure has been reported.
   auto pending = std::make_shared<PendingOutput>(output);
   slots.openOutputDescriptor(convert::kOutputSlot, output == "-" ? std::string("standard output") : output,
-                             pending->descriptor(),
-                             pending->streamed() ? textrec::SlotTable::DescriptorFile::Shared
-                                                 : textrec::SlotTable::DescriptorFile::Own);
+                             pending->descriptor(), pending->slotFile());
   call.onFailure = [pending, keep = call.has(kKeepPartial), &err = call.err] {
     if (pending->streamed()) return;
     if (keep) {
