@@ -44,16 +44,21 @@ class FieldsHere : public convert::FieldSource {
 // A run's input statements read and parsed ahead on a thread of their own,
 // in batches handed over in file order, while the calling thread converts
 // and prints those read before: on a large file the two halves of the work
-// share two cores. The reader reads exactly what the run reads
-// (convert::readInputOfRun), then closes slot #2, counting the lines left
-// unread. A failure of the reading reaches the run where it happened, after
-// every statement read before it, so the run fails as it would reading
-// record by record. Memory is a few batches, whatever the file's length.
-// Only for a regular file: the reading is stopped between batches, and
-// waited for, which a terminal or a pipe could make wait for ever.
+// share two cores. The USGS records are converted on the reading thread
+// too, where that cannot fail (convert::usgsRecordAhead), whenever the run
+// has batches in hand, so the two threads share the work as it comes; the
+// run checks each record's fields as before and fails where it did, and
+// converts itself what comes unconverted. The reader reads exactly what
+// the run reads (convert::readInputOfRun), then closes slot #2, counting
+// the lines left unread. A failure of the reading reaches the run where it
+// happened, after every statement read before it, so the run fails as it
+// would reading record by record. Memory is a few batches, whatever the
+// file's length. Only for a regular file: the reading is stopped between
+// batches, and waited for, which a terminal or a pipe could make wait for
+// ever.
 class FieldsReadAhead : public convert::FieldSource {
  public:
-  static constexpr std::size_t kBatch = 4096;  // statements
+  static constexpr std::size_t kBatch = 1024;  // statements
   static constexpr std::size_t kBatchesAhead = 3;
 
   FieldsReadAhead(convert::Conversion conversion, textrec::SlotTable& slots) {
@@ -76,10 +81,19 @@ class FieldsReadAhead : public convert::FieldSource {
     if (current_.sizes[statement_] != count) {
       throw RuntimeError(ErrorKind::InvalidProcedureCall, "the run and its reader ahead disagree on the fields");
     }
-    values.clear();
-    for (int i = 0; i < count; ++i) values.push_back(std::move(current_.fields[field_++]));
+    values.resize(static_cast<std::size_t>(count));
+    for (textrec::Value& value : values) {
+      textrec::Value& field = current_.fields[field_++];
+      if (field.isNumber()) {
+        value = field.number();
+      } else {
+        value = std::move(field);
+      }
+    }
+    last_ = current_.converted[statement_] != 0 ? &current_.records[statement_] : nullptr;
     ++statement_;
   }
+  const convert::FaultSlip* recordAhead() const override { return last_; }
 
   // Waits for the reader to have closed slot #2 (its count of the lines
   // left unread is then in the slot table).
@@ -91,9 +105,14 @@ class FieldsReadAhead : public convert::FieldSource {
   struct Batch {
     std::vector<textrec::Value> fields;
     std::vector<int> sizes;  // fields per statement
+    // Per statement: its USGS record converted ahead, when it was.
+    std::vector<convert::FaultSlip> records;
+    std::vector<unsigned char> converted;
     void clear() {
       fields.clear();
       sizes.clear();
+      records.clear();
+      converted.clear();
     }
   };
 
@@ -116,14 +135,25 @@ class FieldsReadAhead : public convert::FieldSource {
       ~Handover() { hand(); }
     } handover{*this, {}};
     bool stopped = false;
+    const bool usgs = conversion == convert::Conversion::UsgsToFaultSlip;
+    bool convertAhead = false;
     convert::readInputOfRun(conversion, slots, [&](std::vector<textrec::Value>& statement) {
       Batch& batch = handover.batch;
+      // The USGS run's computation too, where it cannot fail, while the
+      // run has batches in hand: the two threads share the work as it
+      // comes (the run converts what comes without).
+      const std::optional<convert::FaultSlip> record =
+          convertAhead ? convert::usgsRecordAhead(statement) : std::nullopt;
+      batch.records.push_back(record.value_or(convert::FaultSlip{}));
+      batch.converted.push_back(record ? 1 : 0);
       for (textrec::Value& field : statement) batch.fields.push_back(std::move(field));
       batch.sizes.push_back(static_cast<int>(statement.size()));
       if (batch.sizes.size() < kBatch) return true;
       std::unique_lock lock(mutex_);
       ready_.push_back(std::move(batch));
       changed_.notify_all();
+      // The run is behind when it has more than this batch in hand.
+      convertAhead = usgs && ready_.size() > 1;
       changed_.wait(lock, [this] { return stop_ || ready_.size() < kBatchesAhead; });
       stopped = stop_;
       if (!spare_.empty()) {
@@ -171,6 +201,7 @@ class FieldsReadAhead : public convert::FieldSource {
   Batch current_;  // the batch the run takes statements from
   std::size_t statement_ = 0;
   std::size_t field_ = 0;
+  const convert::FaultSlip* last_ = nullptr;  // of the statement given last
 };
 
 bool isRegularFile(int fd) {

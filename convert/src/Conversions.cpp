@@ -111,6 +111,15 @@ void readInputOfRun(Conversion conversion, textrec::SlotTable& slots,
   }
 }
 
+std::optional<FaultSlip> usgsRecordAhead(std::span<const Value> fields) {
+  if (fields.size() != 3 || !fields[0].isNumber() || !fields[1].isNumber() || !fields[2].isNumber()) {
+    return std::nullopt;
+  }
+  const FocalSolution focal{fields[0].number(), fields[1].number(), fields[2].number()};
+  if (!turnsIntoRadians(focal.rake) || !turnsIntoRadians(focal.dip)) return std::nullopt;
+  return faultSlipFromFocal(focal);
+}
+
 void usgsToFaultSlipOf(FieldSource& input, textrec::SlotTable& slots, textrec::WindowTarget& window,
                        const RunFiles& files, RunProgress& progress) {
   progress = {};
@@ -143,7 +152,8 @@ void usgsToFaultSlipOf(FieldSource& input, textrec::SlotTable& slots, textrec::W
     focal.dipDirection = numberOf(fields[0], files, progress.record, "dip direction");
     requireRadians(focal.rake, files, progress.record, "rake");
     requireRadians(focal.dip, files, progress.record, "dip");
-    const FaultSlip slip = faultSlipFromFocal(focal);
+    const FaultSlip* ahead = input.recordAhead();
+    const FaultSlip slip = ahead != nullptr ? *ahead : faultSlipFromFocal(focal);
 
     line[0].value = slip.dip;
     line[1].value = slip.dipDirection;

@@ -21,9 +21,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "convert/FaultSlip.h"
 #include "textrec/SlotTable.h"
 
 namespace orvanta::convert {
@@ -87,7 +90,16 @@ class FieldSource {
   // The next input statement: `count` fields into `values` (emptied
   // first), as SlotTable::input gives them, or the failure it met.
   virtual void input(int count, std::vector<textrec::Value>& values) = 0;
+  // The fault-slip record of the USGS record that input() gave last, when
+  // the source computed it ahead (usgsRecordAhead), else nullptr.
+  virtual const FaultSlip* recordAhead() const { return nullptr; }
 };
+
+// The fault-slip record that the USGS run writes for a record of these
+// three fields (dip direction, dip, rake), computed ahead of the run by a
+// reader that may do it on a thread of its own: nothing where the run
+// would fail instead (a field that is not a number, an angle too large).
+std::optional<FaultSlip> usgsRecordAhead(std::span<const textrec::Value> fields);
 
 // The two runs over a source of fields: as above, with slot #2 replaced by
 // `input`; `slots` holds the output slot #3 (and slot #2 when `input`

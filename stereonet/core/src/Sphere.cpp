@@ -52,46 +52,6 @@ Direction Direction::fromPlungeTrend(double plunge, double trend) { return Direc
 
 PlungeTrend Direction::plungeTrend() const { return {plungeOf(v_), trendOf(v_)}; }
 
-SineCosine sineCosine(double degrees) {
-  // Beyond a million turns an angle is left to the library.
-  if (!(std::fabs(degrees) < 360e6)) return {std::sin(radians(degrees)), std::cos(radians(degrees))};
-  // degrees = 90 q + r with |r| <= 45, r exact: 90 q is a whole number
-  // within 45 of degrees, and the difference of two such numbers is exact.
-  const double q = std::nearbyint(degrees / 90);
-  const double r = radians(degrees - 90 * q);
-  // Within 45 degrees the Taylor series to the 17th and 18th powers lie
-  // within 1e-19 of the sine and cosine, and Horner's rule adds an ulp or
-  // two: as close as the library's functions, without their general
-  // argument reduction, in a third of their time. Every fault's four angles
-  // pass here.
-  const double z = r * r;
-  double sine = -1.0 / 355687428096000;  // -1/17!
-  sine = sine * z + 1.0 / 1307674368000;
-  sine = sine * z - 1.0 / 6227020800;
-  sine = sine * z + 1.0 / 39916800;
-  sine = sine * z - 1.0 / 362880;
-  sine = sine * z + 1.0 / 5040;
-  sine = sine * z - 1.0 / 120;
-  sine = sine * z + 1.0 / 6;
-  const double s = r - r * z * sine;
-  double cosine = 1.0 / 6402373705728000;  // 1/18!
-  cosine = cosine * z - 1.0 / 20922789888000;
-  cosine = cosine * z + 1.0 / 87178291200;
-  cosine = cosine * z - 1.0 / 479001600;
-  cosine = cosine * z + 1.0 / 3628800;
-  cosine = cosine * z - 1.0 / 40320;
-  cosine = cosine * z + 1.0 / 720;
-  cosine = cosine * z - 1.0 / 24;
-  cosine = cosine * z + 0.5;
-  const double c = 1 - z * cosine;
-  switch (static_cast<long>(q) & 3) {
-    case 1: return {c, -s};
-    case 2: return {-s, -c};
-    case 3: return {-c, s};
-    default: return {s, c};
-  }
-}
-
 Vector3 lineVector(double plunge, double trend) {
   const SineCosine p = sineCosine(plunge);
   const SineCosine t = sineCosine(trend);

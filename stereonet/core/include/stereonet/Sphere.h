@@ -28,6 +28,8 @@
 
 #include <cmath>
 
+#include "convert/DegreeTrig.h"
+
 namespace orvanta::stereonet {
 
 inline constexpr double kPi = 3.14159265358979323846;
@@ -93,13 +95,10 @@ class Direction {
 };
 
 // The sine and cosine of an angle in degrees, taken of the angle brought
-// within 45 degrees of a multiple of 90: the library's quickest case, and a
-// right angle gives exact zeros and ones.
-struct SineCosine {
-  double sin = 0;
-  double cos = 1;
-};
-SineCosine sineCosine(double degrees);
+// within 45 degrees of a multiple of 90, so that a right angle gives exact
+// zeros and ones: the suite's one helper (convert/DegreeTrig.h).
+using convert::SineCosine;
+using convert::sineCosine;
 
 // The unit vector of plunge and trend (any plunge, downward positive).
 Vector3 lineVector(double plunge, double trend);
