@@ -61,7 +61,7 @@ class FieldsReadAhead : public convert::FieldSource {
   static constexpr std::size_t kBatch = 1024;  // statements
   static constexpr std::size_t kBatchesAhead = 3;
 
-  FieldsReadAhead(convert::Conversion conversion, textrec::SlotTable& slots) {
+  FieldsReadAhead(convert::RunKind conversion, textrec::SlotTable& slots) {
     reading_ = std::async(std::launch::async, [this, conversion, &slots] { read(conversion, slots); });
   }
   ~FieldsReadAhead() override {
@@ -116,7 +116,7 @@ class FieldsReadAhead : public convert::FieldSource {
     }
   };
 
-  void read(convert::Conversion conversion, textrec::SlotTable& slots) {
+  void read(convert::RunKind conversion, textrec::SlotTable& slots) {
     // Whatever ends the reading, the end of the run's input, a failure or
     // a stop, the batch in hand is handed over and the reading marked done.
     struct Handover {
@@ -135,7 +135,7 @@ class FieldsReadAhead : public convert::FieldSource {
       ~Handover() { hand(); }
     } handover{*this, {}};
     bool stopped = false;
-    const bool usgs = conversion == convert::Conversion::UsgsToFaultSlip;
+    const bool usgs = conversion == convert::RunKind::UsgsToFaultSlip;
     bool convertAhead = false;
     convert::readInputOfRun(conversion, slots, [&](std::vector<textrec::Value>& statement) {
       Batch& batch = handover.batch;
@@ -209,7 +209,7 @@ bool isRegularFile(int fd) {
   return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-void convertFile(Call& call, convert::Conversion conversion, Run run) {
+void convertFile(Call& call, convert::RunKind conversion, Run run) {
   const std::string& input = call.arguments[0];
   const std::string& output = call.arguments[1];
   refuseReadingItsOwnOutput(input, output);
@@ -270,10 +270,10 @@ void convertFile(Call& call, convert::Conversion conversion, Run run) {
 }
 
 void usgsToSlip(Call& call) {
-  convertFile(call, convert::Conversion::UsgsToFaultSlip, &convert::usgsToFaultSlipOf);
+  convertFile(call, convert::RunKind::UsgsToFaultSlip, &convert::usgsToFaultSlipOf);
 }
 void slipToFocal(Call& call) {
-  convertFile(call, convert::Conversion::FaultSlipToPseudoFocal, &convert::faultSlipToPseudoFocalOf);
+  convertFile(call, convert::RunKind::FaultSlipToPseudoFocal, &convert::faultSlipToPseudoFocalOf);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ void faultSlipToPseudoFocal(textrec::SlotTable& slots, textrec::WindowTarget& wi
   faultSlipToPseudoFocalOf(input, slots, window, files, progress);
 }
 
-void readInputOfRun(Conversion conversion, textrec::SlotTable& slots,
+void readInputOfRun(RunKind conversion, textrec::SlotTable& slots,
                     const std::function<bool(std::vector<Value>&)>& take) {
   SlotFields input(slots);
   std::vector<Value> fields;
@@ -98,7 +98,7 @@ void readInputOfRun(Conversion conversion, textrec::SlotTable& slots,
   const std::optional<double> count = loopCount(fields[0]);
   if (!take(fields) || !count) return;
   // The loops of the runs below, step for step.
-  if (conversion == Conversion::UsgsToFaultSlip) {
+  if (conversion == RunKind::UsgsToFaultSlip) {
     for (double k = 0; k < *count; k = k + 1) {
       input.input(3, fields);
       if (!take(fields)) return;

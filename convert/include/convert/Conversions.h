@@ -109,7 +109,7 @@ void usgsToFaultSlipOf(FieldSource& input, textrec::SlotTable& slots, textrec::W
 void faultSlipToPseudoFocalOf(FieldSource& input, textrec::SlotTable& slots, textrec::WindowTarget& window,
                               const RunFiles& files, RunProgress& progress);
 
-enum class Conversion { UsgsToFaultSlip, FaultSlipToPseudoFocal };
+enum class RunKind { UsgsToFaultSlip, FaultSlipToPseudoFocal };
 
 // The input statements of a run, read from slot #2 of `slots` in the
 // run's order and handed to `take` one at a time: the count, then the
@@ -119,7 +119,7 @@ enum class Conversion { UsgsToFaultSlip, FaultSlipToPseudoFocal };
 // so the lines after the last record are left unread as the run leaves
 // them. `take` may move the fields out; the reading stops early when it
 // returns false.
-void readInputOfRun(Conversion conversion, textrec::SlotTable& slots,
+void readInputOfRun(RunKind conversion, textrec::SlotTable& slots,
                     const std::function<bool(std::vector<textrec::Value>&)>& take);
 
 // The 22-line page that describes the USGS input and the PELTAR output
