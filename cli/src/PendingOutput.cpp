@@ -180,11 +180,12 @@ PendingOutput::PendingOutput(std::string name) : name_(std::move(name)) {
   const fs::path file(name_);
   folder_ = file.has_parent_path() ? file.parent_path().string() : std::string(".");
   // The permissions of the file it replaces, or those `>` gives a new
-  // file; never set-user-ID, set-group-ID or sticky.
+  // file; never set-user-ID, set-group-ID or sticky. Open for reading too,
+  // so that keep() can find the last line end.
   const mode_t mode = exists ? (link.st_mode & 0777) : (0666 & ~currentUmask());
   int error = 0;
 #ifdef O_TMPFILE
-  fd_ = openRetrying(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  fd_ = openRetrying(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
   error = fd_ < 0 ? errno : 0;
   // A file system without anonymous files says so in one of these ways.
   const bool noAnonymousFiles = error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
@@ -194,7 +195,7 @@ PendingOutput::PendingOutput(std::string name) : name_(std::move(name)) {
   if (fd_ < 0 && noAnonymousFiles) {
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
       temporary_ = hiddenName(folder_);
-      fd_ = openRetrying(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      fd_ = openRetrying(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
       error = fd_ < 0 ? errno : 0;
       if (fd_ < 0 && error != EEXIST) break;
     }
