@@ -14,7 +14,13 @@
 # /usr/bin/time). The ratios use the fastest wall-clock seconds; the load
 # average before and after says whether the machine was idle.
 #
-#   bash bench/compare.sh [--runs N] [RECORDS]   default 7 turns, 1000000 records
+#   bash bench/compare.sh [--runs N] [--realtime] [RECORDS]
+#                                                default 7 turns, 1000000 records;
+#                                                --realtime runs every program
+#                                                measured at real-time priority
+#                                                (chrt -f 10, root only), so that
+#                                                other work on a shared machine
+#                                                waits while it runs
 #   bash bench/compare.sh --memory               peak memory of orvanta-cli for
 #                                                1,000 and 10,000,000 records
 #   bash bench/compare.sh --plot [--runs N] [RECORDS]
@@ -36,6 +42,7 @@ build="$top/build/bench"
 
 runs=7
 runs_given=""
+priority=()
 mode=compare
 n=1000000
 while [ $# -gt 0 ]; do
@@ -43,7 +50,8 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; runs_given=1; shift 2 ;;
     --memory) mode=memory; shift ;;
     --plot) mode=plot; shift ;;
-    -h|--help) sed -n '2,31p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --realtime) priority=(chrt -f 10); shift ;;
+    -h|--help) sed -n '2,37p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) n=$1; shift ;;
   esac
 done
@@ -98,7 +106,7 @@ measure() {
   local best="" best_cpu="" peak=0 timing real user sys kb
   for ((run = 0; run < runs; run++)); do
     TIMEFORMAT='%3R %3U %3S'
-    if ! timing=$( { time /usr/bin/time -f '%M' -o "$work/peak" "$@" >"$sink" 2>"$work/stderr"; } 2>&1 ); then
+    if ! timing=$( { time "${priority[@]}" /usr/bin/time -f '%M' -o "$work/peak" "$@" >"$sink" 2>"$work/stderr"; } 2>&1 ); then
       echo "compare.sh: $label failed:" >&2
       cat "$work/stderr" >&2
       exit 1
@@ -190,7 +198,7 @@ if [ "$mode" = plot ]; then
   exit 0
 fi
 
-echo "The programs run in turns, $runs turns; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "The programs run in turns, $runs turns${priority[*]:+, at real-time priority}; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # report_turns CLI_LABEL CAT_LABEL LABEL...: per program its fastest and
 # median of the turns (rows of "label|records|seconds|cpu|peak KB" in
