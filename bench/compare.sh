@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
 # Whole-process comparison of the catalogue conversions, side by side in one
-# run on one machine: orvanta-cli, an awk program of the same conversions,
-# the numpy/pandas script a Python user would write, and `cat` of the same
-# file as the floor. Every program reads the same generated file and writes
-# its output to a file. Each is run several times and its fastest run
-# counts; the table gives wall-clock seconds, CPU seconds (user + system),
-# records per second, each program's time over orvanta-cli's and over
-# cat's, and peak memory (maximum resident set, from /usr/bin/time).
-# On a machine shared with other work the CPU seconds are the steadier
-# figure; the ratios use the wall-clock seconds.
+# run on one machine: orvanta-cli, an awk program of the same conversions
+# (and, for usgs-to-slip, the same without print zones: the least such a
+# program does), the numpy/pandas script a Python user would write, and
+# `cat` of the same file as the floor. Every program reads the same
+# generated file and writes its output to a file. The programs run in
+# turns, one run of each per turn, so that a machine whose speed drifts
+# (other work starting or ending) slows them alike; each program's fastest
+# and median run are shown. The table gives wall-clock seconds, CPU seconds
+# (user + system, of the fastest run), records per second, each program's
+# time over orvanta-cli's ("x cli": how many times slower than orvanta-cli)
+# and over cat's ("x cat"), and peak memory (maximum resident set, from
+# /usr/bin/time). The ratios use the fastest wall-clock seconds; the load
+# average before and after says whether the machine was idle.
 #
-#   bash bench/compare.sh [--runs N] [RECORDS]   default 3 runs, 1000000 records
+#   bash bench/compare.sh [--runs N] [--realtime] [RECORDS]
+#                                                default 7 turns, 1000000 records;
+#                                                --realtime runs every program
+#                                                measured at real-time priority
+#                                                (chrt -f 10, root only), so that
+#                                                other work on a shared machine
+#                                                waits while it runs
 #   bash bench/compare.sh --memory               peak memory of orvanta-cli for
 #                                                1,000 and 10,000,000 records
 #   bash bench/compare.sh --plot [--runs N] [RECORDS]
@@ -30,8 +40,9 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$top/build/bench"
 
-runs=3
+runs=7
 runs_given=""
+priority=()
 mode=compare
 n=1000000
 while [ $# -gt 0 ]; do
@@ -39,7 +50,8 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; runs_given=1; shift 2 ;;
     --memory) mode=memory; shift ;;
     --plot) mode=plot; shift ;;
-    -h|--help) sed -n '2,21p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --realtime) priority=(chrt -f 10); shift ;;
+    -h|--help) sed -n '2,37p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) n=$1; shift ;;
   esac
 done
@@ -94,7 +106,7 @@ measure() {
   local best="" best_cpu="" peak=0 timing real user sys kb
   for ((run = 0; run < runs; run++)); do
     TIMEFORMAT='%3R %3U %3S'
-    if ! timing=$( { time /usr/bin/time -f '%M' -o "$work/peak" "$@" >"$sink" 2>"$work/stderr"; } 2>&1 ); then
+    if ! timing=$( { time "${priority[@]}" /usr/bin/time -f '%M' -o "$work/peak" "$@" >"$sink" 2>"$work/stderr"; } 2>&1 ); then
       echo "compare.sh: $label failed:" >&2
       cat "$work/stderr" >&2
       exit 1
@@ -123,6 +135,12 @@ report() {
   done
 }
 
+# best_and_median ROWS...: "fastest|median|cpu of the fastest|peak KB".
+best_and_median() {
+  printf '%s\n' "$@" | "$awk" -F'|' '{ t[NR] = $3; c[NR] = $4; if ($5 > kb) kb = $5 }
+    END { n = NR; for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (t[j] < t[i]) { x = t[i]; t[i] = t[j]; t[j] = x; x = c[i]; c[i] = c[j]; c[j] = x }
+          printf "%.3f|%.3f|%.3f|%d", t[1], t[int((n + 1) / 2)], c[1], kb }'
+}
 if [ "$mode" = memory ]; then
   runs=1
   echo "Peak memory of orvanta-cli (maximum resident set):"
@@ -168,12 +186,6 @@ if [ "$mode" = plot ]; then
     runs=$runs_saved
     conversion_rows+=("${rows[0]}") plot_rows+=("${rows[1]}")
   done
-  # best_and_median ROWS...: "fastest|median|cpu of the fastest|peak KB".
-  best_and_median() {
-    printf '%s\n' "$@" | "$awk" -F'|' '{ t[NR] = $3; c[NR] = $4; if ($5 > kb) kb = $5 }
-      END { n = NR; for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (t[j] < t[i]) { x = t[i]; t[i] = t[j]; t[j] = x; x = c[i]; c[i] = c[j]; c[j] = x }
-            printf "%.3f|%.3f|%.3f|%d", t[1], t[int((n + 1) / 2)], c[1], kb }'
-  }
   IFS='|' read -r conv_best conv_median conv_cpu conv_kb <<<"$(best_and_median "${conversion_rows[@]}")"
   IFS='|' read -r plot_best plot_median plot_cpu plot_kb <<<"$(best_and_median "${plot_rows[@]}")"
   echo
@@ -186,21 +198,58 @@ if [ "$mode" = plot ]; then
   exit 0
 fi
 
-echo "Each program runs $runs times; its fastest run counts."
+echo "The programs run in turns, $runs turns${priority[*]:+, at real-time priority}; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# report_turns CLI_LABEL CAT_LABEL LABEL...: per program its fastest and
+# median of the turns (rows of "label|records|seconds|cpu|peak KB" in
+# turn_rows), over orvanta-cli's and cat's fastest.
+report_turns() {
+  local cli_label=$1 cat_label=$2; shift 2
+  local label best median cpu kb cli_best cat_best mine
+  declare -A bests medians cpus kbs
+  for label in "$@"; do
+    mapfile -t mine < <(printf '%s\n' "${turn_rows[@]}" | "$awk" -F'|' -v l="$label" '$1 == l')
+    IFS='|' read -r best median cpu kb <<<"$(best_and_median "${mine[@]}")"
+    bests[$label]=$best medians[$label]=$median cpus[$label]=$cpu kbs[$label]=$kb
+  done
+  cli_best=${bests[$cli_label]} cat_best=${bests[$cat_label]}
+  printf '%-34s %8s %8s %8s %12s %8s %8s %9s\n' "program" "fastest" "median" "cpu s" "records/s" "x cli" "x cat" "peak MiB"
+  for label in "$@"; do
+    "$awk" -v l="$label" -v r="$n" -v s="${bests[$label]}" -v m="${medians[$label]}" -v u="${cpus[$label]}" \
+      -v kb="${kbs[$label]}" -v c="$cli_best" -v f="$cat_best" 'BEGIN {
+      t = (s > 0.001 ? s : 0.001)
+      printf "%-34s %8.3f %8.3f %8.3f %12.0f %8.2f %8.1f %9.1f\n", l, s, m, u, r / t, t / (c > 0.001 ? c : 0.001), t / (f > 0.001 ? f : 0.001), kb / 1024
+    }'
+  done
+}
 
 for conversion in usgs-to-slip slip-to-focal; do
-  rows=()
   if [ "$conversion" = usgs-to-slip ]; then input="$work/usgs.txt"; peer="$top/bench/peers/usgs_to_slip.awk"
   else input="$work/slip.txt"; peer="$top/bench/peers/slip_to_focal.awk"; fi
-  measure "cat" "$n" cat "$input"
-  measure "orvanta-cli $conversion" "$n" "$cli" "$conversion" "$input" "$work/out-cli.txt"
-  measure "$(basename "$awk") -f $(basename "$peer")" "$n" "$awk" -f "$peer" "$input"
-  if [ -n "$python" ]; then
-    measure "python3 numpy/pandas" "$n" "$python" "$top/bench/peers/convert_pandas.py" "$conversion" "$input" "$work/out-py.txt"
-  fi
-  IFS='|' read -r _ _ cat_time _ _ <<<"${rows[0]}"
-  IFS='|' read -r _ _ cli_time _ _ <<<"${rows[1]}"
+  cli_label="orvanta-cli $conversion"
+  awk_label="$(basename "$awk") -f $(basename "$peer")"
+  plain="$top/bench/peers/usgs_to_slip_plain.awk"
+  plain_label="$(basename "$awk") -f $(basename "$plain")"
+  labels=("cat" "$cli_label" "$awk_label")
+  [ "$conversion" = usgs-to-slip ] && labels+=("$plain_label")
+  [ -n "$python" ] && labels+=("python3 numpy/pandas")
+  turn_rows=()
+  for ((turn = 0; turn < runs; turn++)); do
+    rows=()
+    runs_saved=$runs; runs=1
+    measure "cat" "$n" cat "$input"
+    measure "$cli_label" "$n" "$cli" "$conversion" "$input" "$work/out-cli.txt"
+    measure "$awk_label" "$n" "$awk" -f "$peer" "$input"
+    [ "$conversion" = usgs-to-slip ] && measure "$plain_label" "$n" "$awk" -f "$plain" "$input"
+    if [ -n "$python" ]; then
+      measure "python3 numpy/pandas" "$n" "$python" "$top/bench/peers/convert_pandas.py" "$conversion" "$input" "$work/out-py.txt"
+    fi
+    runs=$runs_saved
+    turn_rows+=("${rows[@]}")
+  done
   echo
-  echo "== $conversion: $n records, $(wc -c <"$input") bytes in, $(wc -c <"$work/out-cli.txt") bytes out"
-  report "$cli_time" "$cat_time"
+  echo "== $conversion: $n records, $(wc -c <"$input") bytes in, $(wc -c <"$work/out-cli.txt") bytes out, $runs turns"
+  report_turns "$cli_label" "cat" "${labels[@]}"
 done
+echo
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,8 +1,16 @@
 // The converter's two runs as subcommands, over files or standard streams.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <deque>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Subcommand.h"
 #include "analysis/PendingOutput.h"
@@ -17,39 +25,210 @@ namespace {
 constexpr std::string_view kVerbose = "--verbose";
 constexpr std::string_view kKeepPartial = "--keep-partial";
 
-using Conversion = void (*)(textrec::SlotTable&, textrec::WindowTarget&, const convert::RunFiles&,
-                            convert::RunProgress&);
+using Run = void (*)(convert::FieldSource&, textrec::SlotTable&, textrec::WindowTarget&, const convert::RunFiles&,
+                     convert::RunProgress&);
 
-// Runs a conversion from the file IN to the file OUT through the slots the
-// converter uses; the slots are closed, with what was written, however the
-// run ends. A failure names the record the run stopped at.
-//
-// A file OUT is written to a temporary file beside it and takes its name
-// only when the run succeeded: after a failure the temporary file is
-// removed and an existing OUT is as it was, unless --keep-partial asks for
-// the records written before the failure. "-", /dev/stdout and FIFOs are
-// written as the records come. Lines after the last record that the count
-// announced are not read, as the format has it; how many there were is
-// said on standard error.
-void convertFile(Call& call, Conversion conversion) {
+// A run's input statements read from slot #2 of a slot table of their own
+// on the calling thread: for a stream, whose next line may never come.
+class FieldsHere : public convert::FieldSource {
+ public:
+  explicit FieldsHere(textrec::SlotTable& slots) : slots_(slots) {}
+  void input(int count, std::vector<textrec::Value>& values) override {
+    slots_.input(convert::kInputSlot, count, values);
+  }
+
+ private:
+  textrec::SlotTable& slots_;
+};
+
+// A run's input statements read and parsed ahead on a thread of their own,
+// in batches handed over in file order, while the calling thread converts
+// and prints those read before: on a large file the two halves of the work
+// share two cores. The USGS records are converted on the reading thread
+// too, where that cannot fail (convert::usgsRecordAhead), whenever the run
+// has batches in hand, so the two threads share the work as it comes; the
+// run checks each record's fields as before and fails where it did, and
+// converts itself what comes unconverted. The reader reads exactly what
+// the run reads (convert::readInputOfRun), then closes slot #2, counting
+// the lines left unread. A failure of the reading reaches the run where it
+// happened, after every statement read before it, so the run fails as it
+// would reading record by record. Memory is a few batches, whatever the
+// file's length. Only for a regular file: the reading is stopped between
+// batches, and waited for, which a terminal or a pipe could make wait for
+// ever.
+class FieldsReadAhead : public convert::FieldSource {
+ public:
+  static constexpr std::size_t kBatch = 1024;  // statements
+  static constexpr std::size_t kBatchesAhead = 3;
+
+  FieldsReadAhead(convert::RunKind conversion, textrec::SlotTable& slots) {
+    reading_ = std::async(std::launch::async, [this, conversion, &slots] { read(conversion, slots); });
+  }
+  ~FieldsReadAhead() override {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    if (reading_.valid()) reading_.wait();
+  }
+  FieldsReadAhead(const FieldsReadAhead&) = delete;
+  FieldsReadAhead& operator=(const FieldsReadAhead&) = delete;
+
+  void input(int count, std::vector<textrec::Value>& values) override {
+    while (statement_ == current_.sizes.size()) nextBatch();
+    // The run asks for what the reader read, statement by statement.
+    if (current_.sizes[statement_] != count) {
+      throw RuntimeError(ErrorKind::InvalidProcedureCall, "the run and its reader ahead disagree on the fields");
+    }
+    values.resize(static_cast<std::size_t>(count));
+    for (textrec::Value& value : values) {
+      textrec::Value& field = current_.fields[field_++];
+      if (field.isNumber()) {
+        value = field.number();
+      } else {
+        value = std::move(field);
+      }
+    }
+    last_ = current_.converted[statement_] != 0 ? &current_.records[statement_] : nullptr;
+    ++statement_;
+  }
+  const convert::FaultSlip* recordAhead() const override { return last_; }
+
+  // Waits for the reader to have closed slot #2 (its count of the lines
+  // left unread is then in the slot table).
+  void finish() {
+    if (reading_.valid()) reading_.get();
+  }
+
+ private:
+  struct Batch {
+    std::vector<textrec::Value> fields;
+    std::vector<int> sizes;  // fields per statement
+    // Per statement: its USGS record converted ahead, when it was.
+    std::vector<convert::FaultSlip> records;
+    std::vector<unsigned char> converted;
+    void clear() {
+      fields.clear();
+      sizes.clear();
+      records.clear();
+      converted.clear();
+    }
+  };
+
+  void read(convert::RunKind conversion, textrec::SlotTable& slots) {
+    // Whatever ends the reading, the end of the run's input, a failure or
+    // a stop, the batch in hand is handed over and the reading marked done.
+    struct Handover {
+      FieldsReadAhead& self;
+      Batch batch;
+      bool handed = false;
+      void hand() {
+        if (std::exchange(handed, true)) return;
+        {
+          std::lock_guard lock(self.mutex_);
+          if (!batch.sizes.empty()) self.ready_.push_back(std::move(batch));
+          self.done_ = true;
+        }
+        self.changed_.notify_all();
+      }
+      ~Handover() { hand(); }
+    } handover{*this, {}};
+    bool stopped = false;
+    const bool usgs = conversion == convert::RunKind::UsgsToFaultSlip;
+    bool convertAhead = false;
+    convert::readInputOfRun(conversion, slots, [&](std::vector<textrec::Value>& statement) {
+      Batch& batch = handover.batch;
+      // The USGS run's computation too, where it cannot fail, while the
+      // run has batches in hand: the two threads share the work as it
+      // comes (the run converts what comes without).
+      const std::optional<convert::FaultSlip> record =
+          convertAhead ? convert::usgsRecordAhead(statement) : std::nullopt;
+      batch.records.push_back(record.value_or(convert::FaultSlip{}));
+      batch.converted.push_back(record ? 1 : 0);
+      for (textrec::Value& field : statement) batch.fields.push_back(std::move(field));
+      batch.sizes.push_back(static_cast<int>(statement.size()));
+      if (batch.sizes.size() < kBatch) return true;
+      std::unique_lock lock(mutex_);
+      ready_.push_back(std::move(batch));
+      changed_.notify_all();
+      // The run is behind when it has more than this batch in hand.
+      convertAhead = usgs && ready_.size() > 1;
+      changed_.wait(lock, [this] { return stop_ || ready_.size() < kBatchesAhead; });
+      stopped = stop_;
+      if (!spare_.empty()) {
+        batch = std::move(spare_.back());
+        spare_.pop_back();
+      } else {
+        batch = {};
+      }
+      batch.clear();
+      return !stopped;
+    });
+    // The run has every statement; the lines after its last record are
+    // counted as the slot closes, while it converts the last ones.
+    handover.hand();
+    if (!stopped) slots.close(convert::kInputSlot);
+  }
+
+  // The next batch in hand; a failure of the reading is thrown once every
+  // batch read before it has been taken.
+  void nextBatch() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !ready_.empty() || done_; });
+    if (ready_.empty()) {
+      lock.unlock();
+      finish();
+      throw RuntimeError(ErrorKind::InvalidProcedureCall, "the run read past what its reader read");
+    }
+    current_.clear();
+    spare_.push_back(std::move(current_));
+    current_ = std::move(ready_.front());
+    ready_.pop_front();
+    statement_ = 0;
+    field_ = 0;
+    lock.unlock();
+    changed_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Batch> ready_;   // read, in file order
+  std::vector<Batch> spare_;  // taken batches' storage, for reuse
+  bool done_ = false;         // the reading has ended
+  bool stop_ = false;         // the run wants no more
+  std::future<void> reading_;
+  Batch current_;  // the batch the run takes statements from
+  std::size_t statement_ = 0;
+  std::size_t field_ = 0;
+  const convert::FaultSlip* last_ = nullptr;  // of the statement given last
+};
+
+bool isRegularFile(int fd) {
+  struct stat status {};
+  return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+void convertFile(Call& call, convert::RunKind conversion, Run run) {
   const std::string& input = call.arguments[0];
   const std::string& output = call.arguments[1];
   refuseReadingItsOwnOutput(input, output);
   if (call.has(kVerbose)) refuseReadingStandardError(input);
   InputStream stream;
+  // The input's slot #2 in a table of its own, which the reader ahead uses
+  // on its thread; the output's slot #3 in the run's table.
+  textrec::SlotTable inputSlots;
   textrec::SlotTable slots;
-  openRecordInput(slots, convert::kInputSlot, input, stream);
+  openRecordInput(inputSlots, convert::kInputSlot, input, stream);
   // A terminal has no end to wait for: its unread lines are not counted.
   if (stream.descriptor() < 0 || ::isatty(stream.descriptor()) == 0) {
-    slots.countUnreadLinesAtClose(convert::kInputSlot);
+    inputSlots.countUnreadLinesAtClose(convert::kInputSlot);
   }
   // The output outlives this function when the run fails: the guard keeps
   // or removes it once the failure has been reported.
   auto pending = std::make_shared<PendingOutput>(output);
   slots.openOutputDescriptor(convert::kOutputSlot, output == "-" ? std::string("standard output") : output,
-                             pending->descriptor(),
-                             pending->streamed() ? textrec::SlotTable::DescriptorFile::Shared
-                                                 : textrec::SlotTable::DescriptorFile::Own);
+                             pending->descriptor(), pending->slotFile());
   call.onFailure = [pending, keep = call.has(kKeepPartial), &err = call.err] {
     if (pending->streamed()) return;
     if (keep) {
@@ -68,11 +247,21 @@ void convertFile(Call& call, Conversion conversion) {
     if (progress->record == 0) return std::string("the count: ");
     return "record " + std::to_string(progress->record) + ": ";
   };
-  conversion(slots, window, {input, output}, *progress);
+  std::optional<FieldsReadAhead> ahead;
+  std::optional<FieldsHere> here;
+  if (stream.descriptor() < 0 || isRegularFile(stream.descriptor())) {
+    ahead.emplace(conversion, inputSlots);
+    run(*ahead, slots, window, {input, output}, *progress);
+  } else {
+    here.emplace(inputSlots);
+    run(*here, slots, window, {input, output}, *progress);
+    inputSlots.close(convert::kInputSlot);
+  }
   // Every record is written: a failure from here on is the output's alone.
   call.stoppedAt = nullptr;
   pending->commit();
-  const std::uint64_t unread = slots.unreadLines(convert::kInputSlot);
+  if (ahead) ahead->finish();
+  const std::uint64_t unread = inputSlots.unreadLines(convert::kInputSlot);
   if (unread > 0) {
     call.err << "orvanta-cli: " << unread << (unread == 1 ? " line" : " lines") << " of "
              << inputDescription(input) << " after the last record that its count announced "
@@ -80,8 +269,12 @@ void convertFile(Call& call, Conversion conversion) {
   }
 }
 
-void usgsToSlip(Call& call) { convertFile(call, &convert::usgsToFaultSlip); }
-void slipToFocal(Call& call) { convertFile(call, &convert::faultSlipToPseudoFocal); }
+void usgsToSlip(Call& call) {
+  convertFile(call, convert::RunKind::UsgsToFaultSlip, &convert::usgsToFaultSlipOf);
+}
+void slipToFocal(Call& call) {
+  convertFile(call, convert::RunKind::FaultSlipToPseudoFocal, &convert::faultSlipToPseudoFocalOf);
+}
 
 }  // namespace
 

@@ -90,7 +90,9 @@ void importInto(Call& call, Import import) {
                                         : beside.empty()  ? std::filesystem::path(".")
                                                           : beside;
   textrec::SlotTable slots;
-  slots.openOutputDescriptor(kOutputSlot, output.streamed() ? "standard output" : output.name(), output.descriptor());
+  // Messages name the output as the user did: "/dev/full" is a file name.
+  slots.openOutputDescriptor(kOutputSlot, output.name() == "-" ? "standard output" : output.name(),
+                             output.descriptor(), output.slotFile());
   const suitefiles::Warning warn = [&](const RuntimeError& warning) {
     call.err << "orvanta-cli: warning: " << warning.detail() << '\n';
   };

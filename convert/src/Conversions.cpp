@@ -1,6 +1,7 @@
 #include "convert/Conversions.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,16 +56,77 @@ void requireFile(const textrec::SlotTable& slots, int slot) {
                          : "no output file is open (slot #3): choose the output file first");
 }
 
+// Slot #2 itself as the source of a run's fields.
+class SlotFields : public FieldSource {
+ public:
+  explicit SlotFields(textrec::SlotTable& slots) : slots_(slots) {}
+  void input(int count, std::vector<Value>& values) override {
+    requireFile(slots_, kInputSlot);
+    slots_.input(kInputSlot, count, values);
+  }
+
+ private:
+  textrec::SlotTable& slots_;
+};
+
+// The count of a run as its loop takes it; nothing for a text, on which
+// the run fails.
+std::optional<double> loopCount(const Value& count) {
+  if (count.isText()) return std::nullopt;
+  return count.toNumber();
+}
+
 }  // namespace
 
 void usgsToFaultSlip(textrec::SlotTable& slots, textrec::WindowTarget& window, const RunFiles& files,
                      RunProgress& progress) {
+  SlotFields input(slots);
+  usgsToFaultSlipOf(input, slots, window, files, progress);
+}
+
+void faultSlipToPseudoFocal(textrec::SlotTable& slots, textrec::WindowTarget& window, const RunFiles& files,
+                            RunProgress& progress) {
+  SlotFields input(slots);
+  faultSlipToPseudoFocalOf(input, slots, window, files, progress);
+}
+
+void readInputOfRun(RunKind conversion, textrec::SlotTable& slots,
+                    const std::function<bool(std::vector<Value>&)>& take) {
+  SlotFields input(slots);
+  std::vector<Value> fields;
+  input.input(1, fields);
+  const std::optional<double> count = loopCount(fields[0]);
+  if (!take(fields) || !count) return;
+  // The loops of the runs below, step for step.
+  if (conversion == RunKind::UsgsToFaultSlip) {
+    for (double k = 0; k < *count; k = k + 1) {
+      input.input(3, fields);
+      if (!take(fields)) return;
+    }
+  } else {
+    for (double i = 1; i <= *count; i = i + 1) {
+      input.input(4, fields);
+      if (!take(fields)) return;
+    }
+  }
+}
+
+std::optional<FaultSlip> usgsRecordAhead(std::span<const Value> fields) {
+  if (fields.size() != 3 || !fields[0].isNumber() || !fields[1].isNumber() || !fields[2].isNumber()) {
+    return std::nullopt;
+  }
+  const FocalSolution focal{fields[0].number(), fields[1].number(), fields[2].number()};
+  if (!turnsIntoRadians(focal.rake) || !turnsIntoRadians(focal.dip)) return std::nullopt;
+  return faultSlipFromFocal(focal);
+}
+
+void usgsToFaultSlipOf(FieldSource& input, textrec::SlotTable& slots, textrec::WindowTarget& window,
+                       const RunFiles& files, RunProgress& progress) {
   progress = {};
   std::vector<Value> fields;
   fields.reserve(3);
 
-  requireFile(slots, kInputSlot);
-  slots.input(kInputSlot, 1, fields);
+  input.input(1, fields);
   requireFile(slots, kOutputSlot);
   const std::array<PrintItem, 1> countLine = {{{fields[0], Separator::LineEnd}}};
   slots.print(kOutputSlot, countLine);
@@ -77,7 +139,7 @@ void usgsToFaultSlip(textrec::SlotTable& slots, textrec::WindowTarget& window, c
   RecordLine line = recordLine();
   for (double k = 0; k < count;) {
     progress.record = static_cast<std::uint64_t>(k) + 1;
-    slots.input(kInputSlot, 3, fields);
+    input.input(3, fields);
     recordNumber[0].value = k + 1;
     textrec::SlotTable::print(window, recordNumber);
     k = k + 1;
@@ -90,7 +152,8 @@ void usgsToFaultSlip(textrec::SlotTable& slots, textrec::WindowTarget& window, c
     focal.dipDirection = numberOf(fields[0], files, progress.record, "dip direction");
     requireRadians(focal.rake, files, progress.record, "rake");
     requireRadians(focal.dip, files, progress.record, "dip");
-    const FaultSlip slip = faultSlipFromFocal(focal);
+    const FaultSlip* ahead = input.recordAhead();
+    const FaultSlip slip = ahead != nullptr ? *ahead : faultSlipFromFocal(focal);
 
     line[0].value = slip.dip;
     line[1].value = slip.dipDirection;
@@ -105,15 +168,14 @@ void usgsToFaultSlip(textrec::SlotTable& slots, textrec::WindowTarget& window, c
   textrec::SlotTable::print(window, done);
 }
 
-void faultSlipToPseudoFocal(textrec::SlotTable& slots, textrec::WindowTarget& window,
-                            const RunFiles& files, RunProgress& progress) {
+void faultSlipToPseudoFocalOf(FieldSource& input, textrec::SlotTable& slots, textrec::WindowTarget& window,
+                              const RunFiles& files, RunProgress& progress) {
   progress = {};
   textrec::SlotTable::print(window, {});
   std::vector<Value> fields;
   fields.reserve(4);
 
-  requireFile(slots, kInputSlot);
-  slots.input(kInputSlot, 1, fields);
+  input.input(1, fields);
   const double count = numberOf(fields[0], files, 0, "");
   requireFile(slots, kOutputSlot);
   slots.print(kOutputSlot, {{2 * count, Separator::LineEnd}});
@@ -125,7 +187,7 @@ void faultSlipToPseudoFocal(textrec::SlotTable& slots, textrec::WindowTarget& wi
   RecordLine auxiliary = recordLine();
   for (double i = 1; i <= count; i = i + 1) {
     progress.record = static_cast<std::uint64_t>(i);
-    slots.input(kInputSlot, 4, fields);
+    input.input(4, fields);
     for (std::size_t f = 0; f < echo.size(); ++f) echo[f].value = std::move(fields[f]);
     slots.print(kOutputSlot, echo);
     ++progress.recordsWritten;

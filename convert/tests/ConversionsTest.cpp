@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <exception>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -362,6 +363,124 @@ TEST(RoundTrip, UsgsToFaultSlipToPseudoFocal) {
   slots.openOutput(kOutputSlot, folder.pathOf("focal.txt"));
   faultSlipToPseudoFocal(slots, window, {"slip.txt", "focal.txt"}, progress);
   EXPECT_EQ(folder.read("focal.txt"), fixture("pseudo_focal.txt"));
+}
+
+// ---- Fields read ahead of the run -------------------------------------------
+
+// The statements readInputOfRun read, and the failure that ended it, given
+// back to a run in their order, as a reader on another thread hands them.
+class ReplayedFields : public FieldSource {
+ public:
+  void input(int count, std::vector<textrec::Value>& values) override {
+    if (next_ == statements.size()) std::rethrow_exception(failure);
+    values = statements[next_++];
+    EXPECT_EQ(values.size(), static_cast<std::size_t>(count));
+  }
+  std::vector<std::vector<textrec::Value>> statements;
+  std::exception_ptr failure;
+
+ private:
+  std::size_t next_ = 0;
+};
+
+// How a run ended: the output, the window, the failure's message, the
+// lines its input slot left unread.
+struct RunEnd {
+  std::string output;
+  std::vector<std::string> window;
+  std::string failure;
+  std::uint64_t unread = 0;
+  bool operator==(const RunEnd&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const RunEnd& end) {
+  return out << "output [" << end.output << "] failure [" << end.failure << "] unread " << end.unread;
+}
+
+TEST(ReadAhead, ARunOverTheFieldsReadAheadEndsAsTheRunOverItsSlot) {
+  struct Case {
+    const char* name;
+    const char* input;
+  };
+  const Case cases[] = {
+      {"three records and a line after them", "3\r\n30 60 -30\r\n10 20 30 40\r\n0 0 0 0\r\nnotes\r\n"},
+      {"a count of 2.5", "2.5\r\n30 60 -30 1\r\n10 20 30 2\r\n0 0 0 3\r\n5 5 5 5\r\nnotes\r\n"},
+      {"a count that is a text", "many\r\n30 60 -30 1\r\n"},
+      {"an empty count", ",30 60 -30 1\r\n"},
+      {"a count below 0", "-1\r\n30 60 -30 1\r\n"},
+      {"fewer records than the count", "3\r\n30 60 -30 1\r\n"},
+      {"a field that is a text", "2\r\n30 x -30 1\r\n10 20 30 40\r\n"},
+      {"an angle too large", "1\r\n30 1e308 -30 1\r\n"},
+  };
+  const TempFolder folder;
+  for (const RunKind conversion : {RunKind::UsgsToFaultSlip, RunKind::FaultSlipToPseudoFocal}) {
+    const auto run = [conversion](FieldSource& input, textrec::SlotTable& slots, RecordingWindow& window,
+                                  RunProgress& progress) {
+      if (conversion == RunKind::UsgsToFaultSlip) {
+        usgsToFaultSlipOf(input, slots, window, {"in.txt", "out.txt"}, progress);
+      } else {
+        faultSlipToPseudoFocalOf(input, slots, window, {"in.txt", "out.txt"}, progress);
+      }
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      folder.write("in.txt", c.input);
+      // The run over its slot.
+      RunEnd bySlot;
+      {
+        textrec::SlotTable slots;
+        RecordingWindow window;
+        RunProgress progress;
+        slots.openInput(kInputSlot, folder.pathOf("in.txt"));
+        slots.countUnreadLinesAtClose(kInputSlot);
+        slots.openOutput(kOutputSlot, folder.pathOf("out.txt"));
+        try {
+          if (conversion == RunKind::UsgsToFaultSlip) {
+            usgsToFaultSlip(slots, window, {"in.txt", "out.txt"}, progress);
+          } else {
+            faultSlipToPseudoFocal(slots, window, {"in.txt", "out.txt"}, progress);
+          }
+          bySlot.unread = slots.unreadLines(kInputSlot);
+        } catch (const RuntimeError& error) {
+          bySlot.failure = error.what();
+        }
+        slots.closeAll();
+        bySlot.output = folder.read("out.txt");
+        bySlot.window = window.lines;
+      }
+      // The same over what readInputOfRun reads, from a slot of its own.
+      RunEnd ahead;
+      {
+        textrec::SlotTable inputSlots;
+        inputSlots.openInput(kInputSlot, folder.pathOf("in.txt"));
+        inputSlots.countUnreadLinesAtClose(kInputSlot);
+        ReplayedFields replayed;
+        try {
+          readInputOfRun(conversion, inputSlots, [&](std::vector<textrec::Value>& statement) {
+            replayed.statements.push_back(statement);
+            return true;
+          });
+          inputSlots.close(kInputSlot);
+        } catch (const RuntimeError&) {
+          replayed.failure = std::current_exception();
+        }
+        textrec::SlotTable slots;
+        RecordingWindow window;
+        RunProgress progress;
+        slots.openOutput(kOutputSlot, folder.pathOf("out.txt"));
+        try {
+          run(replayed, slots, window, progress);
+          ahead.unread = inputSlots.unreadLines(kInputSlot);
+        } catch (const RuntimeError& error) {
+          ahead.failure = error.what();
+        }
+        slots.closeAll();
+        ahead.output = folder.read("out.txt");
+        ahead.window = window.lines;
+      }
+      EXPECT_EQ(ahead, bySlot);
+    }
+  }
 }
 
 // ---- The format help page ---------------------------------------------------

@@ -1,6 +1,7 @@
 #include "suitefiles/ImportOutput.h"
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -59,6 +60,7 @@ void CountedRecords::finish(textrec::SlotTable& slots, int outputSlot) {
   // The records, already laid out in their zones, go over as texts.
   std::array<textrec::PrintItem, 1> block = {{{std::string(), textrec::Separator::Adjacent}}};
   std::string bytes(kCopyBlock, '\0');
+  off_t copied = 0;
   for (;;) {
     const ssize_t got = ::read(file_.fd, bytes.data(), bytes.size());
     if (got < 0 && errno == EINTR) continue;
@@ -66,6 +68,11 @@ void CountedRecords::finish(textrec::SlotTable& slots, int outputSlot) {
       throw RuntimeError(ErrorKind::PathFileAccessError, std::string("the scratch file of the records: ") +
                                                              std::strerror(errno));
     if (got == 0) break;
+    // The block copied leaves the scratch file at once, so that the import
+    // needs no more room beside the output than the output itself (on a
+    // file system that cannot punch holes, twice that).
+    (void)::fallocate(file_.fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, copied, got);
+    copied += got;
     block[0].value = std::string(bytes.data(), static_cast<std::size_t>(got));
     slots.print(outputSlot, block);
   }

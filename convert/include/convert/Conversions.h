@@ -20,8 +20,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
+#include "convert/FaultSlip.h"
 #include "textrec/SlotTable.h"
 
 namespace orvanta::convert {
@@ -75,6 +80,47 @@ void usgsToFaultSlip(textrec::SlotTable& slots, textrec::WindowTarget& window, c
 //    psaudo focal solutions is ready for PELTAR." on `window`.
 void faultSlipToPseudoFocal(textrec::SlotTable& slots, textrec::WindowTarget& window,
                             const RunFiles& files, RunProgress& progress);
+
+// Where a run takes its fields from: the run given only the slot table
+// reads slot #2 itself, one input statement at a time; orvanta-cli gives
+// the statements read ahead on another thread (readInputOfRun).
+class FieldSource {
+ public:
+  virtual ~FieldSource() = default;
+  // The next input statement: `count` fields into `values` (emptied
+  // first), as SlotTable::input gives them, or the failure it met.
+  virtual void input(int count, std::vector<textrec::Value>& values) = 0;
+  // The fault-slip record of the USGS record that input() gave last, when
+  // the source computed it ahead (usgsRecordAhead), else nullptr.
+  virtual const FaultSlip* recordAhead() const { return nullptr; }
+};
+
+// The fault-slip record that the USGS run writes for a record of these
+// three fields (dip direction, dip, rake), computed ahead of the run by a
+// reader that may do it on a thread of its own: nothing where the run
+// would fail instead (a field that is not a number, an angle too large).
+std::optional<FaultSlip> usgsRecordAhead(std::span<const textrec::Value> fields);
+
+// The two runs over a source of fields: as above, with slot #2 replaced by
+// `input`; `slots` holds the output slot #3 (and slot #2 when `input`
+// reads it), and is closed at the end.
+void usgsToFaultSlipOf(FieldSource& input, textrec::SlotTable& slots, textrec::WindowTarget& window,
+                       const RunFiles& files, RunProgress& progress);
+void faultSlipToPseudoFocalOf(FieldSource& input, textrec::SlotTable& slots, textrec::WindowTarget& window,
+                              const RunFiles& files, RunProgress& progress);
+
+enum class RunKind { UsgsToFaultSlip, FaultSlipToPseudoFocal };
+
+// The input statements of a run, read from slot #2 of `slots` in the
+// run's order and handed to `take` one at a time: the count, then the
+// records for as long as the run's loop goes on (none after a count that
+// is a text, which the run fails on). A statement that fails throws here,
+// as it would in the run. A reader ahead of the run reads exactly this,
+// so the lines after the last record are left unread as the run leaves
+// them. `take` may move the fields out; the reading stops early when it
+// returns false.
+void readInputOfRun(RunKind conversion, textrec::SlotTable& slots,
+                    const std::function<bool(std::vector<textrec::Value>&)>& take);
 
 // The 22-line page that describes the USGS input and the PELTAR output
 // notations of the first conversion, printed on `window` from its print

@@ -4,8 +4,10 @@
 // The records go to a scratch file as they come (an anonymous file in a
 // folder the caller names, removed by the system however the program ends),
 // and `finish` prints the count line and then copies the records into the
-// output slot. Nothing reaches the output before `finish`, so a failed
-// import leaves no file with a wrong count, and standard output works.
+// output slot, freeing each block of the scratch file as it is copied, so
+// that an import needs no more room beside its output than the output
+// takes. Nothing reaches the output before `finish`, so a failed import
+// leaves no file with a wrong count, and standard output works.
 #pragma once
 
 #include <cstdint>
