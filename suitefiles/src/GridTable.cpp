@@ -25,7 +25,7 @@ std::optional<FocalRecord> turnedOver(double dipDirection, double dip, double ra
 
 GridTable readGridTable(std::istream& in, std::string_view name, bool skipBad, const Warning& warn) {
   static constexpr std::string_view kNames[] = {"x", "y", "z", "t", "dip-direction", "dip", "rake"};
-  detail::LineReader lines(in);
+  detail::LineReader lines(in, name);
   detail::LineFields fields;
   GridTable table;
   std::string_view line;
