@@ -34,7 +34,7 @@ const std::vector<Subcommand>& subcommands() {
   static const std::vector<Subcommand> table = [] {
     std::vector<Subcommand> rows;
     for (auto group : {&angleSubcommands, &conversionSubcommands, &importSubcommands,
-                       &stereonetSubcommands, &stressSubcommands}) {
+                       &stereonetSubcommands, &stressSubcommands, &focalSubcommands}) {
       for (Subcommand& row : group()) rows.push_back(std::move(row));
     }
     rows.push_back({"help", "--help", {"SUBCOMMAND"}, true, {},
@@ -181,8 +181,9 @@ void parseArguments(Call& call, std::span<const std::string> args) {
   }
   const std::size_t expected = command.argumentNames.size();
   const std::size_t given = call.arguments.size();
-  if (given != expected && !(command.argumentsOptional && given == 0)) {
-    throw UsageError(std::string(command.name) + " takes " + std::to_string(expected) +
+  if (command.variadic ? given < expected : given != expected && !(command.argumentsOptional && given == 0)) {
+    throw UsageError(std::string(command.name) + " takes " + (command.variadic ? "at least " : "") +
+                     std::to_string(expected) +
                      " arguments, not " + std::to_string(given));
   }
 }

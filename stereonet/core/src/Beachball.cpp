@@ -20,13 +20,8 @@ MomentTensor MomentTensor::doubleCouple(const Vector3& n, const Vector3& d) {
 }
 
 MomentTensor MomentTensor::fromStrikeDipRake(double strike, double dip, double rake) {
-  const SineCosine f = sineCosine(strike);
-  const SineCosine delta = sineCosine(dip);
-  const SineCosine lambda = sineCosine(rake);
-  const Vector3 n{-delta.sin * f.sin, delta.sin * f.cos, -delta.cos};
-  const Vector3 d{lambda.cos * f.cos + delta.cos * lambda.sin * f.sin,
-                  lambda.cos * f.sin - delta.cos * lambda.sin * f.cos, -lambda.sin * delta.sin};
-  return doubleCouple(n, d);
+  const NodalPlane plane{strike, dip, rake};
+  return doubleCouple(normalOf(plane), slipOf(plane));
 }
 
 double MomentTensor::radiation(const Vector3& g) const {
@@ -69,6 +64,14 @@ Vector3 normalOf(const NodalPlane& plane) {
   const SineCosine f = sineCosine(plane.strike);
   const SineCosine delta = sineCosine(plane.dip);
   return {-delta.sin * f.sin, delta.sin * f.cos, -delta.cos};
+}
+
+Vector3 slipOf(const NodalPlane& plane) {
+  const SineCosine f = sineCosine(plane.strike);
+  const SineCosine delta = sineCosine(plane.dip);
+  const SineCosine lambda = sineCosine(plane.rake);
+  return {lambda.cos * f.cos + delta.cos * lambda.sin * f.sin, lambda.cos * f.sin - delta.cos * lambda.sin * f.cos,
+          -lambda.sin * delta.sin};
 }
 
 NodalPlane nodalPlaneOf(const Vector3& normal, const Vector3& slip) {

@@ -82,8 +82,10 @@ NodalPlane nodalPlaneOf(const Vector3& normal, const Vector3& slip);
 // The two nodal planes of the best double couple, from T and P:
 // n = (t + p) / sqrt 2, d = (t - p) / sqrt 2 and the pair swapped.
 std::array<NodalPlane, 2> nodalPlanes(const PrincipalAxes& axes);
-// The plane's normal (into the hanging block).
+// The plane's normal (into the hanging block) and the slip of its hanging
+// block, unit vectors.
 Vector3 normalOf(const NodalPlane& plane);
+Vector3 slipOf(const NodalPlane& plane);
 
 // The shares, in percent, of the isotropic part, the compensated linear
 // vector dipole and the double couple (Jost and Herrmann 1989): with the
