@@ -246,7 +246,8 @@ void classify(Call& call) {
 
 std::string titleOf(const Call& call, const std::string& what) {
   if (const std::optional<std::string> title = call.value("--title")) return *title;
-  return what + " of " + (call.arguments[0] == kStandardStream ? std::string("standard input") : call.arguments[0]);
+  const std::string& input = call.arguments[0];
+  return what + " of " + (input == kStandardStream ? std::string("standard input") : input.substr(input.rfind('/') + 1));
 }
 
 void ternary(Call& call) {

@@ -258,7 +258,15 @@ TEST(RightDihedra, OneMechanismGivesNoneOrAll) {
         const Point p = grid.at(i, j);
         if (std::hypot(p.x, p.y) > 1) continue;
         const double value = grid.value(i, j);
-        EXPECT_TRUE(value == 0 || value == 100) << value;
+        // Off the planes (x = 0 and x = +-0.5412 on the east-west line,
+        // farther than the ramp of a node and a half) all or nothing.
+        const Vector3 g = net.inverse(p);
+        const Vector3 n = normalOf({0, 45, 90}), s = slipOf({0, 45, 90});
+        if (std::min(std::abs(dot(n, g)), std::abs(dot(s, g))) > kRampNodes * grid.spacing) {
+          EXPECT_TRUE(value == 0 || value == 100) << value;
+        } else {
+          EXPECT_TRUE(value >= 0 && value <= 100) << value;
+        }
         // The thrust's P axis is horizontal east-west: the pressure dihedra
         // hold the east and west rims, the tension dihedra the centre.
         if (std::abs(p.x) > 0.9 && std::abs(p.y) < 0.2) {
@@ -281,8 +289,19 @@ TEST(RightDihedra, AThrustAndANormalFaultShareHalfEverywhere) {
       // Off the nodal planes: the vertical north-south plane (x = 0) and
       // the planes dipping 45 degrees east and west.
       if (r > 1 || std::abs(p.x) < 0.05 || std::abs(std::abs(p.x) - 0.5412) < 0.05) continue;
-      EXPECT_EQ(grid.value(i, j), 50) << p.x << " " << p.y;
+      EXPECT_NEAR(grid.value(i, j), 50, 1e-9) << p.x << " " << p.y;
     }
+}
+
+TEST(RightDihedra, ContoursStandOnThePlanesBetweenWholeShares) {
+  // 15 mechanisms: shares are multiples of 6.67; 20 percent or more is 3
+  // of 15 or more, bounded where the ramp reads 2.5 of 15.
+  EXPECT_NEAR(rightDihedraThreshold(20, 15), 2.5 * 100 / 15, 1e-12);
+  EXPECT_NEAR(rightDihedraThreshold(10, 15), 1.5 * 100 / 15, 1e-12);
+  EXPECT_NEAR(rightDihedraThreshold(50, 2), 25, 1e-12);  // 1 of 2
+  // One mechanism: every level is its planes.
+  for (double level : rightDihedraLevels()) EXPECT_NEAR(rightDihedraThreshold(level, 1), 50, 1e-12);
+  EXPECT_EQ(rightDihedraThreshold(30, 0), 30);
 }
 
 TEST(RightDihedra, TwoOrthogonalStrikeSlipsPeakOnTheirSharedPressureSector) {

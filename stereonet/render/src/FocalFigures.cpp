@@ -72,9 +72,10 @@ void paintTernary(QPainter& painter, const std::vector<AxisPlunges>& mechanisms,
   painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
   painter.setRenderHint(QPainter::Antialiasing, true);
   drawTitle(painter, title, size, unit);
-  // The triangle spans x in +-1.2247 and y from -0.7071 to 1.4142.
-  const double scale = std::min((size.width() - 200 * unit) / 2.6, (size.height() - 120 * unit) / 2.3);
-  const Frame frame{QPointF(size.width() / 2 - 70 * unit, 50 * unit + scale * 1.5), scale};
+  // The triangle spans x in +-1.2247 and y from -0.7071 to 1.4142; the
+  // legend takes 170 units on the right, the corners' names 70 each side.
+  const double scale = std::min((size.width() - 310 * unit) / 2.45, (size.height() - 130 * unit) / 2.12);
+  const Frame frame{QPointF(70 * unit + 1.2247 * scale, 75 * unit + 1.4142 * scale), scale};
   const std::vector<Point> corners = ternaryCorners();
   painter.setPen(QPen(QColor(150, 150, 150), 1 * unit, Qt::DashLine));
   painter.setBrush(Qt::NoBrush);
@@ -98,16 +99,16 @@ void paintTernary(QPainter& painter, const std::vector<AxisPlunges>& mechanisms,
   painter.setPen(Qt::black);
   painter.setFont(font(15 * unit));
   const QPointF n = frame.at(corners[0]), ss = frame.at(corners[1]), t = frame.at(corners[2]);
-  painter.drawText(QRectF(n.x() - 60 * unit, n.y() + 6 * unit, 120 * unit, 20 * unit), Qt::AlignCenter,
+  painter.drawText(QRectF(n.x() - 65 * unit, n.y() + 6 * unit, 130 * unit, 20 * unit), Qt::AlignCenter,
                    QStringLiteral("normal (P vertical)"));
   painter.drawText(QRectF(ss.x() - 100 * unit, ss.y() - 26 * unit, 200 * unit, 20 * unit), Qt::AlignCenter,
                    QStringLiteral("strike-slip (B vertical)"));
-  painter.drawText(QRectF(t.x() - 60 * unit, t.y() + 6 * unit, 120 * unit, 20 * unit), Qt::AlignCenter,
+  painter.drawText(QRectF(t.x() - 65 * unit, t.y() + 6 * unit, 130 * unit, 20 * unit), Qt::AlignCenter,
                    QStringLiteral("thrust (T vertical)"));
 
   // The legend: the classes with their counts.
   double y = 60 * unit;
-  const double x = size.width() - 150 * unit;
+  const double x = size.width() - 160 * unit;
   painter.setFont(font(14 * unit));
   painter.drawText(QPointF(x, y), QStringLiteral("FMC class"));
   for (int k = 0; k < kFmcClasses; ++k) {
@@ -143,7 +144,9 @@ void paintRightDihedra(QPainter& painter, const DensityGrid& grid, const std::st
   circle.addEllipse(frame.centre, radius, radius);
 
   const std::vector<double> levels = rightDihedraLevels();
-  const std::vector<Contour> bands = contours(grid, levels);
+  std::vector<double> thresholds;
+  for (double level : levels) thresholds.push_back(rightDihedraThreshold(level, grid.lines));
+  const std::vector<Contour> bands = contours(grid, thresholds);
   painter.setPen(Qt::NoPen);
   for (std::size_t k = 0; k < bands.size(); ++k) {
     QPainterPath region;
@@ -152,8 +155,9 @@ void paintRightDihedra(QPainter& painter, const DensityGrid& grid, const std::st
     painter.setBrush(shareColour((k + 1.0) / static_cast<double>(levels.size() + 1)));
     painter.drawPath(region.intersected(circle));
   }
-  for (const Contour& contour : bands) {
-    const bool half = contour.level == 50;
+  for (std::size_t k = 0; k < bands.size(); ++k) {
+    const Contour& contour = bands[k];
+    const bool half = levels[k] == 50;
     painter.setPen(QPen(QColor(90, 20, 20), (half ? 2.0 : 0.6) * unit));
     for (const Polyline& loop : contour.loops)
       for (const Polyline& piece : insidePrimitive(loop)) painter.drawPolyline(frame.polygon(piece));

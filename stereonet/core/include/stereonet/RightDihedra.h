@@ -11,6 +11,13 @@
 // dihedra hold a line, counted at every node of the net, is highest near
 // sigma 1 and lowest near sigma 3.
 //
+// A line within a node or so of a mechanism's plane counts in proportion
+// to how far it lies on the pressure side (fully at kRampNodes grid
+// spacings, half on the plane), so that the contours of the shares run
+// along the planes instead of along the grid's steps; farther off it
+// counts fully or not at all. A moment tensor counts by its best double
+// couple.
+//
 // The shares, in percent (0 to 100), fill a DensityGrid on the net's
 // nodes, so that the stereonet's contours and colour bands draw them; the
 // nodes well past the primitive hold -1, below every level, and close
@@ -24,12 +31,22 @@
 
 namespace orvanta::stereonet {
 
-// The pressure-dihedra share of `tensors` (double couples, or any moment
-// tensors: a line counts where the tensor's radiation is negative) at each
-// node of a grid of `nodes` across on `net`. No tensors give zeros.
+inline constexpr double kRampNodes = 1.5;
+
+// The pressure-dihedra share of `tensors` at each node of a grid of
+// `nodes` across on `net`. No tensors give zeros.
 DensityGrid rightDihedra(const std::vector<MomentTensor>& tensors, const Net& net, int nodes = kGridNodes);
 
 // Levels every 10 percent from 10 to 90.
 std::vector<double> rightDihedraLevels();
+
+// Where the contour of a level is drawn. Away from the planes the shares
+// of n mechanisms are whole multiples of 100 / n, so the region of shares
+// at `level` or more is bounded by the planes themselves, where the ramp
+// stands half way between the multiple below the level and the one at or
+// above it: (ceil(level n / 100) - 0.5) 100 / n. A contour drawn at the
+// level itself would follow the grid's nodes along a plateau. No
+// mechanisms: the level.
+double rightDihedraThreshold(double level, std::uint64_t mechanisms);
 
 }  // namespace orvanta::stereonet
