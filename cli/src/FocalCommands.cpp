@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "Subcommand.h"
 #include "cli/PendingOutput.h"
 #include "stereonet/Beachball.h"
+#include "stereonet/CatalogueMap.h"
 #include "stereonet/Classification.h"
 #include "stereonet/FocalRender.h"
 #include "stereonet/Kinematics.h"
@@ -312,6 +314,97 @@ void roseDiagram(Call& call) {
              [&](QPainter& painter, QSizeF area) { stereonet::paintRose(painter, r, title, area); });
 }
 
+// ---- catalogue maps ---------------------------------------------------------
+
+void plotCatalogue(Call& call) {
+  const std::optional<std::string> formatName = call.value("--format");
+  if (!formatName) throw RuntimeError(ErrorKind::InvalidProcedureCall, "plot-catalogue needs --format FORMAT");
+  const suitefiles::FocalFormatRow* row = suitefiles::findFocalFormat(*formatName);
+  if (row == nullptr || row->format == suitefiles::FocalFormat::Satsi || row->format == suitefiles::FocalFormat::Sdr)
+    throw RuntimeError(ErrorKind::InvalidProcedureCall,
+                       "--format " + quotedText(*formatName) + " is none of psmeca-a|psmeca-c|ndk|quakeml (" +
+                           "a format that gives epicentres)");
+  const std::string& input = call.arguments[0];
+  const std::string& output = call.arguments[1];
+  stereonet::CatalogueMap map;
+  if (const std::optional<std::string> colour = call.value("--colour")) {
+    if (*colour == "depth") map.colour = stereonet::CatalogueColour::Depth;
+    else if (*colour == "class") map.colour = stereonet::CatalogueColour::Class;
+    else throw RuntimeError(ErrorKind::InvalidProcedureCall, "--colour " + quotedText(*colour) + " is none of depth|class");
+  }
+  if (const std::optional<std::string> projection = call.value("--projection")) {
+    if (*projection == "mercator") map.projection = stereonet::MapProjection::Mercator;
+    else if (*projection == "equirectangular") map.projection = stereonet::MapProjection::Equirectangular;
+    else
+      throw RuntimeError(ErrorKind::InvalidProcedureCall,
+                         "--projection " + quotedText(*projection) + " is none of mercator|equirectangular");
+  }
+  if (const std::optional<std::string> fill = call.value("--fill")) {
+    map.fill = QColor(QString::fromStdString(*fill));
+    if (!map.fill.isValid())
+      throw RuntimeError(ErrorKind::InvalidProcedureCall, "--fill " + quotedText(*fill) + " is no colour");
+  }
+  if (const std::optional<std::string> ball = call.value("--ball-size")) {
+    map.ballSize = numberArgument(*ball, "--ball-size");
+    if (!(map.ballSize > 0 && map.ballSize < 1000))
+      throw RuntimeError(ErrorKind::InvalidProcedureCall, "--ball-size " + quotedText(*ball) + " is not 0 to 1000");
+  }
+  map.spread = call.has("--spread");
+
+  suitefiles::FocalOptions options;
+  options.format = row->format;
+  std::ifstream file;
+  if (input != kStandardStream) {
+    file.open(input, std::ios::binary);
+    if (!file) throw RuntimeError(ErrorKind::FileNotFound, "no input file " + quotedText(input));
+  }
+  std::uint64_t placeless = 0;
+  std::uint64_t tensors = 0;
+  suitefiles::readFocalSolutions(
+      input == kStandardStream ? std::cin : file, input == kStandardStream ? "standard input" : input, options,
+      [&](const suitefiles::FocalRecord& record) {
+        if (!std::isfinite(record.place.longitude) || !std::isfinite(record.place.latitude)) {
+          ++placeless;
+          return;
+        }
+        stereonet::CatalogueEvent event;
+        event.longitude = record.place.longitude;
+        event.latitude = record.place.latitude;
+        event.depth = record.place.depth;
+        event.magnitude = record.place.magnitude;
+        const auto& t = record.tensor;
+        if (t && std::any_of(t->begin(), t->end(), [](double v) { return v != 0; })) {
+          event.tensor = MomentTensor::fromGlobalCmt((*t)[0], (*t)[1], (*t)[2], (*t)[3], (*t)[4], (*t)[5]);
+          ++tensors;
+        } else {
+          event.tensor = MomentTensor::fromStrikeDipRake(record.dipDirection - 90, record.dip, record.rake);
+        }
+        map.events.push_back(event);
+      },
+      [&](const RuntimeError& warning) { call.err << "orvanta-cli: warning: " << warning.detail() << '\n'; });
+  if (placeless > 0)
+    call.err << "orvanta-cli: " << placeless << (placeless == 1 ? " event" : " events") << " without an epicentre left out\n";
+  if (const std::optional<std::string> region = call.value("--region")) {
+    map.region = stereonet::parseRegion(*region);
+  } else {
+    std::vector<stereonet::Point> places;
+    places.reserve(map.events.size());
+    for (const stereonet::CatalogueEvent& e : map.events) places.push_back({e.longitude, e.latitude});
+    map.region = stereonet::regionAround(places);
+  }
+  // Events across the antimeridian drawn on the side the region lies.
+  for (stereonet::CatalogueEvent& e : map.events)
+    if (e.longitude < map.region.west) e.longitude += 360;
+  if (!call.has("--no-shorelines")) {
+    map.shorelines = stereonet::gmtShorelines(map.region, map.note);
+    if (!map.note.empty()) call.err << "orvanta-cli: warning: " << map.note << '\n';
+  }
+  map.title = titleOf(call, "Focal mechanisms");
+  if (tensors > 0) map.title += " (" + std::to_string(tensors) + " moment tensors)";
+  writeImage(call, output, 1000, map.title,
+             [&](QPainter& painter, QSizeF area) { stereonet::paintCatalogueMap(painter, map, area); });
+}
+
 }  // namespace
 
 std::vector<Subcommand> focalSubcommands() {
@@ -373,6 +466,25 @@ std::vector<Subcommand> focalSubcommands() {
        "from north clockwise, each wedge's area growing with its count.\n"
        "Strikes and the trends of P and T count at both ends.\n",
        &roseDiagram},
+      {"plot-catalogue", "", {"IN", "OUT"}, false,
+       {{"--format", "FORMAT", "psmeca-a|psmeca-c|ndk|quakeml: the catalogue's format (needed)"},
+        {"--region", "W/E/S/N", "the map's region in degrees (else the events' with a margin)"},
+        {"--projection", "NAME", "mercator (the default) or equirectangular"},
+        {"--ball-size", "UNITS", "the diameter of a magnitude-5 ball (else chosen from the count)"},
+        {"--colour", "BY", "depth or class (FMC) instead of one fill"},
+        {"--fill", "COLOUR", "the compressional quadrants' colour (black)"},
+        {"--spread", "", "moves overlapping balls off their epicentres, with a leader line"},
+        {"--no-shorelines", "", "draws no shorelines (GMT is not run)"},
+        size, format, title},
+       "Draws a catalogue's focal mechanisms on a map into OUT (SVG, PNG or\n"
+       "PDF): a beachball at each epicentre (NDK: centroid), its size by\n"
+       "magnitude (psmeca-c and NDK: Mw of the scalar moment), a moment tensor\n"
+       "where the catalogue holds one (NDK, QuakeML) with its non-double-couple\n"
+       "part, the graticule in degrees, a scale bar, and the GSHHG shorelines\n"
+       "through GMT (gmt coast, from Debian's gmt and gmt-gshhg-low); without\n"
+       "GMT the map is drawn without them and says so.\n"
+       "  orvanta-cli plot-catalogue --format ndk --colour depth jan76_dec20.ndk map.png\n",
+       &plotCatalogue},
   };
 }
 

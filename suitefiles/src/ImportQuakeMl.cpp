@@ -10,13 +10,19 @@
 // namespace (services add their own attributes and elements, which are
 // skipped); a preferredFocalMechanismID that names no focal mechanism of
 // its event falls back to the first; a preferredPlane other than 1 or 2 is
-// ignored; blanks around numbers.
+// ignored; blanks around numbers. Besides the planes, each event's
+// preferred origin (else its first: latitude, longitude, depth in metres),
+// preferred magnitude (else its first) and the chosen mechanism's
+// momentTensor/tensor (Mrr ... Mtp, N m) are kept where they read.
 #include "ImportQuakeMl.h"
 
 #include <QIODevice>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +72,13 @@ struct Mechanism {
   std::array<Plane, 2> planes;
   int preferredPlane = 0;
   Where where;
+  std::optional<std::array<double, 6>> tensor;  // momentTensor/tensor, N m
+};
+
+// An origin or a magnitude: its id and the values read (NaN when absent).
+struct Described {
+  std::string id;
+  std::array<double, 3> values{};
 };
 
 struct Event {
@@ -73,6 +86,9 @@ struct Event {
   std::string preferredMechanism;
   std::vector<Mechanism> mechanisms;
   Where where;
+  std::string preferredOrigin, preferredMagnitude;
+  std::vector<Described> origins;     // latitude, longitude, depth (m)
+  std::vector<Described> magnitudes;  // mag
 };
 
 class QuakeMlReader {
@@ -112,6 +128,14 @@ class QuakeMlReader {
     while (xml_.readNextStartElement()) {
       if (xml_.name() == u"preferredFocalMechanismID") {
         event.preferredMechanism = xml_.readElementText().trimmed().toStdString();
+      } else if (xml_.name() == u"preferredOriginID") {
+        event.preferredOrigin = xml_.readElementText().trimmed().toStdString();
+      } else if (xml_.name() == u"preferredMagnitudeID") {
+        event.preferredMagnitude = xml_.readElementText().trimmed().toStdString();
+      } else if (xml_.name() == u"origin") {
+        event.origins.push_back(readDescribed({u"latitude", u"longitude", u"depth"}));
+      } else if (xml_.name() == u"magnitude") {
+        event.magnitudes.push_back(readDescribed({u"mag", u"-", u"-"}));
       } else if (xml_.name() == u"focalMechanism") {
         event.mechanisms.push_back(readFocalMechanism());
       } else {
@@ -138,11 +162,50 @@ class QuakeMlReader {
             xml_.skipCurrentElement();
           }
         }
+      } else if (xml_.name() == u"momentTensor") {
+        while (xml_.readNextStartElement()) {
+          if (xml_.name() == u"tensor") {
+            const Described t = readDescribed({u"Mrr", u"Mtt", u"Mpp"}, {u"Mrt", u"Mrp", u"Mtp"});
+            if (std::all_of(t.values.begin(), t.values.end(), [](double v) { return std::isfinite(v); }) &&
+                std::all_of(extra_.begin(), extra_.end(), [](double v) { return std::isfinite(v); }))
+              mechanism.tensor = std::array<double, 6>{t.values[0], t.values[1], t.values[2],
+                                                       extra_[0], extra_[1], extra_[2]};
+          } else {
+            xml_.skipCurrentElement();
+          }
+        }
       } else {
         xml_.skipCurrentElement();
       }
     }
     return mechanism;
+  }
+
+  // The values of up to six RealQuantity children named in `first` (into
+  // the result) and `second` (into extra_), NaN where absent or unreadable;
+  // the publicID attribute.
+  Described readDescribed(std::array<std::u16string_view, 3> first, std::array<std::u16string_view, 3> second = {}) {
+    Described out;
+    out.id = attribute("publicID");
+    out.values.fill(std::numeric_limits<double>::quiet_NaN());
+    extra_.fill(std::numeric_limits<double>::quiet_NaN());
+    while (xml_.readNextStartElement()) {
+      double* into = nullptr;
+      for (std::size_t k = 0; k < 3; ++k) {
+        if (xml_.name() == first[k]) into = &out.values[k];
+        if (!second[k].empty() && xml_.name() == second[k]) into = &extra_[k];
+      }
+      if (into == nullptr) {
+        xml_.skipCurrentElement();
+        continue;
+      }
+      const Quantity q = readQuantity();
+      if (q.text) {
+        const Read<double> number = readNumber(*q.text);
+        if (number.ok()) *into = number.value;
+      }
+    }
+    return out;
   }
 
   Plane readPlane() {
@@ -210,7 +273,21 @@ class QuakeMlReader {
       }
       values[i] = number.value;
     }
-    sink_({dipDirectionFromStrike(values[0]), values[1], values[2]});
+    FocalRecord record{dipDirectionFromStrike(values[0]), values[1], values[2]};
+    record.tensor = chosen->tensor;
+    const auto preferred = [](const std::vector<Described>& all, const std::string& id) -> const Described* {
+      for (const Described& d : all)
+        if (!id.empty() && d.id == id) return &d;
+      return all.empty() ? nullptr : &all.front();
+    };
+    if (const Described* origin = preferred(event.origins, event.preferredOrigin)) {
+      record.place.latitude = origin->values[0];
+      record.place.longitude = origin->values[1];
+      record.place.depth = origin->values[2] / 1000;  // metres in QuakeML
+    }
+    if (const Described* magnitude = preferred(event.magnitudes, event.preferredMagnitude))
+      record.place.magnitude = magnitude->values[0];
+    sink_(record);
     ++tally_.written;
   }
 
@@ -228,6 +305,7 @@ class QuakeMlReader {
   const FocalSink& sink_;
   const Warning& warn_;
   ImportTally tally_;
+  std::array<double, 3> extra_{};
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "stereonet/Beachball.h"
+#include "stereonet/CatalogueMap.h"
 #include "stereonet/Classification.h"
 #include "stereonet/Density.h"
 #include "stereonet/Renderer.h"
@@ -73,5 +74,34 @@ void paintRightDihedra(QPainter& painter, const DensityGrid& grid, const std::st
 // A rose: each sector a wedge whose area grows with its count (radius as
 // the square root), the circle of the largest count, N marked.
 void paintRose(QPainter& painter, const Rose& rose, const std::string& title, QSizeF size);
+
+// A catalogue on a map: a beachball at each epicentre, its diameter the
+// size of a magnitude-5 ball times magnitude over 5 (as GMT's meca sizes
+// them), drawn largest first; the graticule in degrees along the frame, a
+// scale bar, shorelines, and a legend of the colours.
+struct CatalogueEvent {
+  double longitude = 0, latitude = 0, depth = 0, magnitude = 5;
+  MomentTensor tensor;
+};
+enum class CatalogueColour { Plain, Depth, Class };
+struct CatalogueMap {
+  std::vector<CatalogueEvent> events;
+  GeoRegion region;
+  MapProjection projection = MapProjection::Mercator;
+  double ballSize = 0;  // page units across a magnitude-5 ball; 0: chosen from the map
+  CatalogueColour colour = CatalogueColour::Plain;
+  QColor fill = Qt::black;
+  bool spread = false;  // overlapping balls moved off, with a leader line
+  std::vector<Polyline> shorelines;  // (longitude, latitude) polylines
+  std::string note;                  // written under the map (no shorelines, ...)
+  std::string title;
+};
+void paintCatalogueMap(QPainter& painter, const CatalogueMap& map, QSizeF size);
+
+// The GSHHG shorelines of a region through GMT's own export (`gmt coast -W
+// -M`, the low resolution for regions under 40 degrees, else the crude
+// one), run in a temporary folder. Nothing, and `why` says so, when GMT is
+// missing or fails.
+std::vector<Polyline> gmtShorelines(const GeoRegion& region, std::string& why);
 
 }  // namespace orvanta::stereonet
