@@ -259,7 +259,7 @@ TEST(RightDihedra, OneMechanismGivesNoneOrAll) {
         if (std::hypot(p.x, p.y) > 1) continue;
         const double value = grid.value(i, j);
         // Off the planes (x = 0 and x = +-0.5412 on the east-west line,
-        // farther than the ramp of a node and a half) all or nothing.
+        // farther than the ramp) all or nothing.
         const Vector3 g = net.inverse(p);
         const Vector3 n = normalOf({0, 45, 90}), s = slipOf({0, 45, 90});
         if (std::min(std::abs(dot(n, g)), std::abs(dot(s, g))) > kRampNodes * grid.spacing) {

@@ -156,11 +156,8 @@ void paintCatalogueMap(QPainter& painter, const CatalogueMap& map, QSizeF size) 
   if (map.spread) {
     for (std::size_t k : order) {
       if (drawnAt[k].x == at[k].x && drawnAt[k].y == at[k].y) continue;
-      painter.setPen(QPen(QColor(60, 60, 60), 0.6 * unit));
+      painter.setPen(QPen(QColor(40, 40, 40), 0.8 * unit));
       painter.drawLine(QPointF(at[k].x, at[k].y), QPointF(drawnAt[k].x, drawnAt[k].y));
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(QColor(60, 60, 60));
-      painter.drawEllipse(QPointF(at[k].x, at[k].y), 1.5 * unit, 1.5 * unit);
     }
   }
   for (std::size_t k : order) {
@@ -176,6 +173,15 @@ void paintCatalogueMap(QPainter& painter, const CatalogueMap& map, QSizeF size) 
     }
     drawBeachball(painter, traceBeachball(e.tensor, beachballCells(radius[k])), centre, radius[k], fill,
                   std::max(0.3 * unit, std::min(0.8 * unit, radius[k] / 12)), QColor(30, 30, 30));
+  }
+
+  // The epicentres of balls moved off them, over the balls.
+  if (map.spread) {
+    painter.setBrush(QColor(40, 40, 40));
+    painter.setPen(QPen(Qt::white, 0.5 * unit));
+    for (std::size_t k = 0; k < n; ++k)
+      if (drawnAt[k].x != at[k].x || drawnAt[k].y != at[k].y)
+        painter.drawEllipse(QPointF(at[k].x, at[k].y), 2 * unit, 2 * unit);
   }
 
   // The frame, its degrees, the scale bar.
@@ -210,9 +216,11 @@ void paintCatalogueMap(QPainter& painter, const CatalogueMap& map, QSizeF size) 
   std::string footer = std::to_string(n) + (n == 1 ? " mechanism" : " mechanisms") +
                        "; lower hemisphere; diameter in proportion to magnitude" +
                        (map.projection == MapProjection::Mercator ? "; Mercator" : "; equirectangular");
-  if (!map.note.empty()) footer += "; " + map.note;
   painter.drawText(QRectF(frame.left(), barStart.y() + 12 * unit, size.width() - frame.left() - 10 * unit, 18 * unit),
                    Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(footer));
+  if (!map.note.empty())
+    painter.drawText(QRectF(frame.left(), barStart.y() + 30 * unit, size.width() - frame.left() - 10 * unit, 18 * unit),
+                     Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(map.note));
 
   if (legend) {
     const double x = std::min(size.width() - legendWidth + 5 * unit, frame.left() + frame.width() + 20 * unit);

@@ -11,11 +11,13 @@
 // dihedra hold a line, counted at every node of the net, is highest near
 // sigma 1 and lowest near sigma 3.
 //
-// A line within a node or so of a mechanism's plane counts in proportion
-// to how far it lies on the pressure side (fully at kRampNodes grid
-// spacings, half on the plane), so that the contours of the shares run
-// along the planes instead of along the grid's steps; farther off it
-// counts fully or not at all. A moment tensor counts by its best double
+// A line near a mechanism's plane counts in proportion to how far it lies
+// on the pressure side: half on the plane, fully where the sine of its
+// angle to the plane reaches kRampNodes grid spacings (at the primitive,
+// where the equal-area net halves radial angles, one and a half
+// spacings), so that the contours of the shares run along the planes
+// instead of along the grid's steps; farther off it counts fully or not at
+// all. A moment tensor counts by its best double
 // couple.
 //
 // The shares, in percent (0 to 100), fill a DensityGrid on the net's
@@ -31,7 +33,7 @@
 
 namespace orvanta::stereonet {
 
-inline constexpr double kRampNodes = 1.5;
+inline constexpr double kRampNodes = 3;
 
 // The pressure-dihedra share of `tensors` at each node of a grid of
 // `nodes` across on `net`. No tensors give zeros.
