@@ -421,7 +421,7 @@ std::vector<Subcommand> focalSubcommands() {
         {"--exponent", "E", "--mt: the components' common power of ten"},
         size, format,
         {"--fill", "COLOUR", "the compressional quadrants' colour (black; a name or #rrggbb)"},
-        {"--fault-plane", "1|2", "marks that nodal plane, red and bold, as the plane that slipped"},
+        {"--fault-plane", "1|2", "marks that nodal plane, bold, as the plane that slipped"},
         {"--axes", "", "marks P, T and B and north"},
         {"--caption", "", "writes the mechanism's numbers under the ball"}},
        "Draws one focal mechanism as a beachball into OUT (SVG, PNG or PDF\n"

@@ -19,7 +19,12 @@
 namespace orvanta::stereonet {
 namespace {
 
-const QColor kFaultPlane(200, 30, 30);
+// The fault plane red, or blue on a reddish fill, where red would vanish.
+QColor faultPlaneColour(const QColor& fill) {
+  const int hue = fill.hsvHue();
+  const bool reddish = fill.hsvSaturation() > 80 && hue >= 0 && (hue < 40 || hue > 320);
+  return reddish ? QColor(25, 90, 210) : QColor(200, 30, 30);
+}
 
 QFont labelFont(double pixels) {
   QFont font(QStringLiteral("Liberation Sans"));
@@ -134,7 +139,7 @@ void paintBeachball(QPainter& painter, const BeachballPicture& picture, QSizeF s
         path.lineTo(q);
     }
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(kFaultPlane, 3.5 * pen, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(faultPlaneColour(picture.fill), 3.5 * pen, Qt::SolidLine, Qt::RoundCap));
     painter.drawPath(path);
   }
   if (picture.axes) {

@@ -45,7 +45,7 @@ struct BeachballPicture {
   // first when the mechanism came as strike, dip and rake.
   std::array<NodalPlane, 2> planes{};
   QColor fill = Qt::black;
-  int faultPlane = 0;  // 1 or 2: that plane drawn as the fault; 0 none
+  int faultPlane = 0;  // 1 or 2: that plane drawn bold as the fault (red; blue on a red fill); 0 none
   bool axes = false;   // P, T and B marked
   std::string caption; // empty: none
 };
