@@ -127,7 +127,7 @@ Decomposition decompose(const MomentTensor& m) {
 namespace {
 
 constexpr int kPad = 3;            // cells past the primitive on each side
-constexpr int kBisections = 48;    // halvings of a cell side
+constexpr int kIterations = 60;    // at most, along a cell side
 
 // The radiation over the net: its value at a point of the disc (and a
 // little past it), read on the sphere.
@@ -150,16 +150,31 @@ class Field {
       const double t = va / (va - vb);
       return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
     }
-    // Bisection: `lo` keeps the sign of `a`.
+    // The root along the side by the Illinois form of regula falsi
+    // (Dowell and Jarratt 1971): superlinear, and bracketed like
+    // bisection, so it never leaves the side.
     double lo = 0, hi = 1;
-    const bool aPositive = va > 0;
-    for (int k = 0; k < kBisections; ++k) {
-      const double mid = (lo + hi) / 2;
-      const Point p{a.x + mid * (b.x - a.x), a.y + mid * (b.y - a.y)};
-      if ((onSphere(p) > 0) == aPositive)
+    double flo = va, fhi = vb;
+    int kept = 0;  // which end stayed last: -1 lo, +1 hi
+    for (int k = 0; k < kIterations && hi - lo > 1e-13; ++k) {
+      const double t = (lo * fhi - hi * flo) / (fhi - flo);
+      const double mid = t > lo && t < hi ? t : (lo + hi) / 2;
+      const double fm = onSphere({a.x + mid * (b.x - a.x), a.y + mid * (b.y - a.y)});
+      if (fm == 0) {
+        lo = hi = mid;
+        break;
+      }
+      if ((fm > 0) == (flo > 0)) {
         lo = mid;
-      else
+        flo = fm;
+        if (kept == 1) fhi /= 2;
+        kept = 1;
+      } else {
         hi = mid;
+        fhi = fm;
+        if (kept == -1) flo /= 2;
+        kept = -1;
+      }
     }
     const double t = (lo + hi) / 2;
     return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};

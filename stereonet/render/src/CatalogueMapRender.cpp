@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <numeric>
+#include <thread>
 
 #include "stereonet/FocalRender.h"
 #include "textrec/Number.h"
@@ -160,19 +162,38 @@ void paintCatalogueMap(QPainter& painter, const CatalogueMap& map, QSizeF size) 
       painter.drawLine(QPointF(at[k].x, at[k].y), QPointF(drawnAt[k].x, drawnAt[k].y));
     }
   }
-  for (std::size_t k : order) {
-    const CatalogueEvent& e = map.events[k];
-    const QPointF centre(drawnAt[k].x, drawnAt[k].y);
-    if (!box.adjusted(-radius[k], -radius[k], radius[k], radius[k]).contains(centre)) continue;
-    QColor fill = map.fill;
-    if (map.colour == CatalogueColour::Depth)
-      fill = depthColour(std::isfinite(e.depth) ? (e.depth - shallow) / (deep - shallow) : 0);
-    if (map.colour == CatalogueColour::Class) {
-      const PrincipalAxes axes = principalAxes(e.tensor);
-      fill = fmcColour(fmcClass({axes.p.plungeTrend().plunge, axes.b.plungeTrend().plunge, axes.t.plungeTrend().plunge}));
+  // The balls traced a batch at a time on every core, then painted in
+  // order: memory for one batch of shapes, whatever the count.
+  constexpr std::size_t kBatch = 4096;
+  const unsigned threads = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+  std::vector<BeachballShape> shapes(kBatch);
+  for (std::size_t first = 0; first < n; first += kBatch) {
+    const std::size_t count = std::min(kBatch, n - first);
+    std::vector<std::future<void>> work;
+    for (unsigned t = 0; t < threads; ++t)
+      work.push_back(std::async(std::launch::async, [&, t] {
+        for (std::size_t i = t; i < count; i += threads) {
+          const std::size_t k = order[first + i];
+          shapes[i] = traceBeachball(map.events[k].tensor, beachballCells(radius[k]));
+        }
+      }));
+    for (std::future<void>& w : work) w.get();
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t k = order[first + i];
+      const CatalogueEvent& e = map.events[k];
+      const QPointF centre(drawnAt[k].x, drawnAt[k].y);
+      if (!box.adjusted(-radius[k], -radius[k], radius[k], radius[k]).contains(centre)) continue;
+      QColor fill = map.fill;
+      if (map.colour == CatalogueColour::Depth)
+        fill = depthColour(std::isfinite(e.depth) ? (e.depth - shallow) / (deep - shallow) : 0);
+      if (map.colour == CatalogueColour::Class) {
+        const PrincipalAxes axes = principalAxes(e.tensor);
+        fill = fmcColour(
+            fmcClass({axes.p.plungeTrend().plunge, axes.b.plungeTrend().plunge, axes.t.plungeTrend().plunge}));
+      }
+      drawBeachball(painter, shapes[i], centre, radius[k], fill,
+                    std::max(0.3 * unit, std::min(0.8 * unit, radius[k] / 12)), QColor(30, 30, 30));
     }
-    drawBeachball(painter, traceBeachball(e.tensor, beachballCells(radius[k])), centre, radius[k], fill,
-                  std::max(0.3 * unit, std::min(0.8 * unit, radius[k] / 12)), QColor(30, 30, 30));
   }
 
   // The epicentres of balls moved off them, over the balls.

@@ -23,11 +23,12 @@
 // largest component first, so any common exponent gives the same picture.
 //
 // The zero line is traced by marching squares on a square grid over the
-// projected disc, each crossing on a cell side refined by bisection of the
-// sign on the sphere, a saddle cell decided by the sign at its centre. The
-// form is even (g and -g give the same value), so the grid runs a little
-// past the primitive, where the projection continues onto the other end of
-// each ray; nodes beyond it are set negative so that every loop closes.
+// projected disc, each crossing on a cell side refined on the sphere (a
+// bracketed regula falsi, as sure as bisection and quicker), a saddle cell
+// decided by the sign at its centre. The form is even (g and -g give the
+// same value), so the grid runs a little past the primitive, where the
+// projection continues onto the other end of each ray; nodes beyond it are
+// set negative so that every loop closes.
 // The loops, positive on their left, are then brought onto the disc: each
 // point past the primitive moved onto it along its radius, which keeps the
 // loops' winding about every point inside, so that the region is the
