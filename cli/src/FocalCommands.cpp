@@ -7,21 +7,26 @@
 // with --format, in one of the formats import-focal reads.
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
+#include <streambuf>
+#include <system_error>
+
 #include <QFile>
 #include <QGuiApplication>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Subcommand.h"
-#include "cli/PendingOutput.h"
+#include "analysis/Faults.h"
+#include "analysis/Files.h"
+#include "analysis/PendingOutput.h"
 #include "stereonet/Beachball.h"
 #include "stereonet/CatalogueMap.h"
 #include "stereonet/Classification.h"
@@ -58,6 +63,40 @@ void ensureGuiApplication() {
   (void)application;
 }
 
+// An input as a stream read in blocks; a read that fails is a failure
+// naming the input, never taken for the end of the file.
+class InputStream : private std::streambuf {
+ public:
+  explicit InputStream(const analysis::InputFile& file) : file_(file), stream_(this) {
+    stream_.exceptions(std::ios::badbit);
+  }
+  std::istream& stream() { return stream_; }
+
+ private:
+  int_type underflow() override {
+    ssize_t got = 0;
+    do {
+      got = ::read(file_.descriptor(), buffer_.data(), buffer_.size());
+    } while (got < 0 && errno == EINTR);
+    if (got < 0)
+      throw RuntimeError(ErrorKind::PathFileAccessError, quotedText(file_.shownName()) + " could not be read: " +
+                                                             std::generic_category().message(errno));
+    if (got == 0) return traits_type::eof();
+    setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+    return traits_type::to_int_type(buffer_[0]);
+  }
+
+  const analysis::InputFile& file_;
+  std::array<char, 64 * 1024> buffer_{};
+  std::istream stream_;
+};
+
+// A run never writes a file it reads: refused before it reads.
+void refuseHeld(const std::string& output, const analysis::InputFile& input) {
+  const analysis::InputFile* inputs[] = {&input};
+  analysis::refuseHeldOutput(output, inputs);
+}
+
 double numberArgument(const std::string& text, const std::string& what) {
   const std::optional<double> value = textrec::parseDecimal(text);
   if (!value) throw RuntimeError(ErrorKind::TypeMismatch, what + " " + quotedText(text) + " is not a number");
@@ -70,9 +109,8 @@ int wholeOption(const Call& call, std::string_view option, int fallback, int lea
   int value = 0;
   const auto [end, error] = std::from_chars(given->data(), given->data() + given->size(), value);
   if (error != std::errc() || end != given->data() + given->size() || value < least || value > most)
-    throw RuntimeError(ErrorKind::InvalidProcedureCall, std::string(option) + " " + quotedText(*given) +
-                                                            " is no whole number from " + std::to_string(least) +
-                                                            " to " + std::to_string(most));
+    throw UsageError(std::string(option) + " " + quotedText(*given) + " is no whole number from " +
+                     std::to_string(least) + " to " + std::to_string(most));
   return value;
 }
 
@@ -82,7 +120,7 @@ ImageFormat imageFormat(const Call& call, const std::string& output) {
     if (*given == "svg") return ImageFormat::Svg;
     if (*given == "png") return ImageFormat::Png;
     if (*given == "pdf") return ImageFormat::Pdf;
-    throw RuntimeError(ErrorKind::InvalidProcedureCall, "--image-format " + quotedText(*given) + " is none of svg|png|pdf");
+    throw UsageError("--image-format " + quotedText(*given) + " is none of svg|png|pdf");
   }
   if (const std::optional<ImageFormat> format = stereonet::formatOfName(output)) return *format;
   throw RuntimeError(ErrorKind::BadFileNameOrNumber,
@@ -90,11 +128,13 @@ ImageFormat imageFormat(const Call& call, const std::string& output) {
 }
 
 // Paints into OUT, which appears only once the picture is complete.
-void writeImage(const Call& call, const std::string& output, int defaultSize, const std::string& title,
-                const std::function<void(QPainter&, QSizeF)>& paint) {
+void writeImage(const Call& call, const std::string& output, const analysis::InputFile* input, int defaultSize,
+                const std::string& title, const std::function<void(QPainter&, QSizeF)>& paint) {
   const ImageFormat format = imageFormat(call, output);
   const int size = wholeOption(call, "--size", defaultSize, 50, 20000);
-  PendingOutput out(output);
+  const std::unique_ptr<analysis::PendingOutput> pending =
+      input != nullptr ? analysis::openOutput(output, {input}) : analysis::openOutput(output, {});
+  analysis::PendingOutput& out = *pending;
   ensureGuiApplication();
   QFile file;
   if (!file.open(out.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
@@ -113,11 +153,10 @@ void writeImage(const Call& call, const std::string& output, int defaultSize, co
 void beachball(Call& call) {
   const bool sdr = call.has("--sdr");
   const bool mt = call.has("--mt");
-  if (sdr == mt) throw RuntimeError(ErrorKind::InvalidProcedureCall, "beachball needs --sdr or --mt, one of them");
+  if (sdr == mt) throw UsageError("beachball needs --sdr or --mt, one of them");
   const std::size_t expected = sdr ? 3 : 6;
   if (call.arguments.size() != expected + 1)
-    throw RuntimeError(ErrorKind::InvalidProcedureCall,
-                       std::string(sdr ? "--sdr takes STRIKE DIP RAKE" : "--mt takes MRR MTT MPP MRT MRP MTP") +
+    throw UsageError(std::string(sdr ? "--sdr takes STRIKE DIP RAKE" : "--mt takes MRR MTT MPP MRT MRP MTP") +
                            " and OUT: " + std::to_string(expected + 1) + " arguments, not " +
                            std::to_string(call.arguments.size()));
   static const char* const kSdrNames[] = {"STRIKE", "DIP", "RAKE"};
@@ -130,7 +169,7 @@ void beachball(Call& call) {
   stereonet::BeachballPicture picture;
   std::string given;
   if (sdr) {
-    if (call.has("--exponent")) throw RuntimeError(ErrorKind::InvalidProcedureCall, "--exponent is for --mt");
+    if (call.has("--exponent")) throw UsageError("--exponent is for --mt");
     if (!(values[1] >= 0 && values[1] <= 90))
       throw RuntimeError(ErrorKind::InvalidProcedureCall, "DIP " + quotedText(call.arguments[1]) + " is not 0 to 90");
     // Plane 1 as given (the strike within 0 to 360), plane 2 the auxiliary.
@@ -158,13 +197,12 @@ void beachball(Call& call) {
   if (const std::optional<std::string> fill = call.value("--fill")) {
     picture.fill = QColor(QString::fromStdString(*fill));
     if (!picture.fill.isValid())
-      throw RuntimeError(ErrorKind::InvalidProcedureCall,
-                         "--fill " + quotedText(*fill) + " is no colour (a name such as red, or #rrggbb)");
+      throw UsageError("--fill " + quotedText(*fill) + " is no colour (a name such as red, or #rrggbb)");
   }
   picture.faultPlane = wholeOption(call, "--fault-plane", 0, 1, 2);
   picture.axes = call.has("--axes");
   if (call.has("--caption")) picture.caption = given + "\n" + stereonet::beachballCaption(picture, mt);
-  writeImage(call, output, 400, given,
+  writeImage(call, output, nullptr, 400, given,
              [&](QPainter& painter, QSizeF area) { stereonet::paintBeachball(painter, picture, area); });
 }
 
@@ -178,29 +216,22 @@ struct Mechanism {
 
 stereonet::AxisPlunges plungesOf(const MomentTensor& m) {
   const stereonet::PrincipalAxes axes = stereonet::principalAxes(m);
-  return {axes.p.plungeTrend().plunge, axes.b.plungeTrend().plunge, axes.t.plungeTrend().plunge};
+  return {axes.p.trendPlunge().plunge, axes.b.trendPlunge().plunge, axes.t.trendPlunge().plunge};
 }
 
-// Every mechanism of IN, in file order.
-void readMechanisms(Call& call, const std::function<void(const Mechanism&)>& each) {
-  const std::string& input = call.arguments[0];
+// Every mechanism of `input`, in file order.
+void readMechanisms(Call& call, const analysis::InputFile& input, const std::function<void(const Mechanism&)>& each) {
   const auto warn = [&call](const std::string& warning) { call.err << "orvanta-cli: warning: " << warning << '\n'; };
   if (const std::optional<std::string> formatName = call.value("--format")) {
     const suitefiles::FocalFormatRow* row = suitefiles::findFocalFormat(*formatName);
     if (row == nullptr)
-      throw RuntimeError(ErrorKind::InvalidProcedureCall, "--format " + quotedText(*formatName) +
-                                                              " is none of psmeca-a, psmeca-c, satsi, sdr, ndk, quakeml");
+      throw UsageError("--format " + quotedText(*formatName) + " is none of psmeca-a, psmeca-c, satsi, sdr, ndk, quakeml");
     suitefiles::FocalOptions options;
     options.format = row->format;
-    std::ifstream file;
-    if (input != kStandardStream) {
-      file.open(input, std::ios::binary);
-      if (!file) throw RuntimeError(ErrorKind::FileNotFound, "no input file " + quotedText(input));
-    }
-    std::istream& in = input == kStandardStream ? std::cin : file;
+    InputStream in(input);
     std::uint64_t number = 0;
     suitefiles::readFocalSolutions(
-        in, input == kStandardStream ? "standard input" : input, options,
+        in.stream(), input.shownName(), options,
         [&](const suitefiles::FocalRecord& record) {
           const NodalPlane plane{record.dipDirection - 90 < 0 ? record.dipDirection + 270 : record.dipDirection - 90,
                                  record.dip, record.rake};
@@ -216,13 +247,9 @@ void readMechanisms(Call& call, const std::function<void(const Mechanism&)>& eac
   std::optional<suitefiles::FileKind> kind;
   if (const std::optional<std::string> given = call.value("--kind")) {
     kind = suitefiles::kindFromName(*given);
-    if (!kind)
-      throw RuntimeError(ErrorKind::InvalidProcedureCall,
-                         "--kind " + quotedText(*given) + " is none of " + std::string(suitefiles::kKindNames));
+    if (!kind) throw UsageError("--kind " + quotedText(*given) + " is none of " + std::string(suitefiles::kKindNames));
   }
-  suitefiles::SuiteFileReader reader =
-      input == kStandardStream ? suitefiles::SuiteFileReader::fromDescriptor("standard input", STDIN_FILENO, kind, warn)
-                               : suitefiles::SuiteFileReader(input, kind, warn);
+  suitefiles::SuiteFileReader reader = analysis::openReader(input, kind, warn);
   while (const std::optional<suitefiles::FocalEvent> event = reader.nextEvent()) {
     const stereonet::FaultVectors v = stereonet::faultVectors(event->first.fault, event->first.number);
     Mechanism m;
@@ -236,8 +263,9 @@ void readMechanisms(Call& call, const std::function<void(const Mechanism&)>& eac
 std::string tenth(double value) { return textrec::plainForm(std::round(value * 10) / 10 + 0.0); }
 
 void classify(Call& call) {
+  const analysis::InputFile input(call.arguments[0]);
   std::string line;
-  readMechanisms(call, [&](const Mechanism& m) {
+  readMechanisms(call, input, [&](const Mechanism& m) {
     const stereonet::AxisPlunges p = plungesOf(m.tensor);
     line = std::to_string(m.number) + ' ' + std::string(stereonet::frohlichName(stereonet::frohlichClass(p))) + ' ' +
            std::string(stereonet::fmcName(stereonet::fmcClass(p))) + ' ' + tenth(p.p) + ' ' + tenth(p.b) + ' ' +
@@ -253,19 +281,23 @@ std::string titleOf(const Call& call, const std::string& what) {
 }
 
 void ternary(Call& call) {
+  const analysis::InputFile input(call.arguments[0]);
+  refuseHeld(call.arguments[1], input);
   std::vector<stereonet::AxisPlunges> plunges;
-  readMechanisms(call, [&](const Mechanism& m) { plunges.push_back(plungesOf(m.tensor)); });
+  readMechanisms(call, input, [&](const Mechanism& m) { plunges.push_back(plungesOf(m.tensor)); });
   const std::string title = titleOf(call, "Ternary diagram");
-  writeImage(call, call.arguments[1], 800, title,
+  writeImage(call, call.arguments[1], &input, 800, title,
              [&](QPainter& painter, QSizeF area) { stereonet::paintTernary(painter, plunges, title, area); });
 }
 
 void rightDihedra(Call& call) {
+  const analysis::InputFile input(call.arguments[0]);
+  refuseHeld(call.arguments[1], input);
   std::vector<MomentTensor> tensors;
-  readMechanisms(call, [&](const Mechanism& m) { tensors.push_back(m.tensor); });
+  readMechanisms(call, input, [&](const Mechanism& m) { tensors.push_back(m.tensor); });
   const stereonet::DensityGrid grid = stereonet::rightDihedra(tensors, stereonet::Net());
   const std::string title = titleOf(call, "Right dihedra");
-  writeImage(call, call.arguments[1], 800, title,
+  writeImage(call, call.arguments[1], &input, 800, title,
              [&](QPainter& painter, QSizeF area) { stereonet::paintRightDihedra(painter, grid, title, area); });
 }
 
@@ -280,16 +312,17 @@ void roseDiagram(Call& call) {
     else if (*given == "p") of = Of::P;
     else if (*given == "t") of = Of::T;
     else
-      throw RuntimeError(ErrorKind::InvalidProcedureCall,
-                         "--of " + quotedText(*given) + " is none of strike|dip-direction|slip|p|t");
+      throw UsageError("--of " + quotedText(*given) + " is none of strike|dip-direction|slip|p|t");
   }
   double width = 10;
   if (const std::optional<std::string> w = call.value("--width")) width = numberArgument(*w, "--width");
   // Strikes and the trends of P and T have no sense of their own: both ends
   // unless asked otherwise; dip directions and slips have one.
   const bool bidirectional = call.has("--bidirectional") || of == Of::Strike || of == Of::P || of == Of::T;
+  const analysis::InputFile input(call.arguments[0]);
+  refuseHeld(call.arguments[1], input);
   std::vector<double> azimuths;
-  readMechanisms(call, [&](const Mechanism& m) {
+  readMechanisms(call, input, [&](const Mechanism& m) {
     const NodalPlane& plane = m.planes[0];
     switch (of) {
       case Of::Strike: azimuths.push_back(plane.strike); break;
@@ -302,7 +335,7 @@ void roseDiagram(Call& call) {
       case Of::P:
       case Of::T: {
         const stereonet::PrincipalAxes axes = stereonet::principalAxes(m.tensor);
-        azimuths.push_back((of == Of::P ? axes.p : axes.t).plungeTrend().trend);
+        azimuths.push_back((of == Of::P ? axes.p : axes.t).trendPlunge().trend);
         break;
       }
     }
@@ -310,7 +343,7 @@ void roseDiagram(Call& call) {
   const stereonet::Rose r = stereonet::rose(azimuths, width, bidirectional);
   static const char* const kNames[] = {"Strikes", "Dip directions", "Slip trends", "P-axis trends", "T-axis trends"};
   const std::string title = titleOf(call, kNames[static_cast<int>(of)]);
-  writeImage(call, call.arguments[1], 700, title,
+  writeImage(call, call.arguments[1], &input, 700, title,
              [&](QPainter& painter, QSizeF area) { stereonet::paintRose(painter, r, title, area); });
 }
 
@@ -318,50 +351,46 @@ void roseDiagram(Call& call) {
 
 void plotCatalogue(Call& call) {
   const std::optional<std::string> formatName = call.value("--format");
-  if (!formatName) throw RuntimeError(ErrorKind::InvalidProcedureCall, "plot-catalogue needs --format FORMAT");
+  if (!formatName) throw UsageError("plot-catalogue needs --format FORMAT");
   const suitefiles::FocalFormatRow* row = suitefiles::findFocalFormat(*formatName);
   if (row == nullptr || row->format == suitefiles::FocalFormat::Satsi || row->format == suitefiles::FocalFormat::Sdr)
-    throw RuntimeError(ErrorKind::InvalidProcedureCall,
-                       "--format " + quotedText(*formatName) + " is none of psmeca-a|psmeca-c|ndk|quakeml (" +
-                           "a format that gives epicentres)");
+    throw UsageError("--format " + quotedText(*formatName) + " is none of psmeca-a|psmeca-c|ndk|quakeml (" +
+                     "a format that gives epicentres)");
   const std::string& input = call.arguments[0];
   const std::string& output = call.arguments[1];
   stereonet::CatalogueMap map;
   if (const std::optional<std::string> colour = call.value("--colour")) {
     if (*colour == "depth") map.colour = stereonet::CatalogueColour::Depth;
     else if (*colour == "class") map.colour = stereonet::CatalogueColour::Class;
-    else throw RuntimeError(ErrorKind::InvalidProcedureCall, "--colour " + quotedText(*colour) + " is none of depth|class");
+    else throw UsageError("--colour " + quotedText(*colour) + " is none of depth|class");
   }
   if (const std::optional<std::string> projection = call.value("--projection")) {
     if (*projection == "mercator") map.projection = stereonet::MapProjection::Mercator;
     else if (*projection == "equirectangular") map.projection = stereonet::MapProjection::Equirectangular;
     else
-      throw RuntimeError(ErrorKind::InvalidProcedureCall,
-                         "--projection " + quotedText(*projection) + " is none of mercator|equirectangular");
+      throw UsageError("--projection " + quotedText(*projection) + " is none of mercator|equirectangular");
   }
   if (const std::optional<std::string> fill = call.value("--fill")) {
     map.fill = QColor(QString::fromStdString(*fill));
     if (!map.fill.isValid())
-      throw RuntimeError(ErrorKind::InvalidProcedureCall, "--fill " + quotedText(*fill) + " is no colour");
+      throw UsageError("--fill " + quotedText(*fill) + " is no colour");
   }
   if (const std::optional<std::string> ball = call.value("--ball-size")) {
     map.ballSize = numberArgument(*ball, "--ball-size");
     if (!(map.ballSize > 0 && map.ballSize < 1000))
-      throw RuntimeError(ErrorKind::InvalidProcedureCall, "--ball-size " + quotedText(*ball) + " is not 0 to 1000");
+      throw UsageError("--ball-size " + quotedText(*ball) + " is not 0 to 1000");
   }
   map.spread = call.has("--spread");
 
+  const analysis::InputFile in(input);
+  refuseHeld(output, in);
+  InputStream stream(in);
   suitefiles::FocalOptions options;
   options.format = row->format;
-  std::ifstream file;
-  if (input != kStandardStream) {
-    file.open(input, std::ios::binary);
-    if (!file) throw RuntimeError(ErrorKind::FileNotFound, "no input file " + quotedText(input));
-  }
   std::uint64_t placeless = 0;
   std::uint64_t tensors = 0;
   suitefiles::readFocalSolutions(
-      input == kStandardStream ? std::cin : file, input == kStandardStream ? "standard input" : input, options,
+      stream.stream(), in.shownName(), options,
       [&](const suitefiles::FocalRecord& record) {
         if (!std::isfinite(record.place.longitude) || !std::isfinite(record.place.latitude)) {
           ++placeless;
@@ -401,7 +430,7 @@ void plotCatalogue(Call& call) {
   }
   map.title = titleOf(call, "Focal mechanisms");
   if (tensors > 0) map.title += " (" + std::to_string(tensors) + " moment tensors)";
-  writeImage(call, output, 1000, map.title,
+  writeImage(call, output, &in, 1000, map.title,
              [&](QPainter& painter, QSizeF area) { stereonet::paintCatalogueMap(painter, map, area); });
 }
 

@@ -34,8 +34,8 @@ QGuiApplication& application() {
 }
 
 MomentTensor fromAxes(double tPlunge, double tTrend, double pPlunge, double pTrend) {
-  const Vector3 t = lineVector(tPlunge, tTrend);
-  const Vector3 p = lineVector(pPlunge, pTrend);
+  const Vector3 t = vectorOf({tTrend, tPlunge});
+  const Vector3 p = vectorOf({pTrend, pPlunge});
   const double r = 1 / std::sqrt(2.0);
   return MomentTensor::doubleCouple(r * (t + p), r * (t - p));
 }

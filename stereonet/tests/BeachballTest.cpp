@@ -27,7 +27,7 @@ class Uniform {
   std::mt19937_64 engine_{20261214};
 };
 
-Vector3 ray(double plunge, double trend) { return lineVector(plunge, trend); }
+Vector3 ray(double plunge, double trend) { return vectorOf({trend, plunge}); }
 
 // The tensor t t' - p p' of a T and a P axis (plunge, trend).
 MomentTensor fromAxes(double tPlunge, double tTrend, double pPlunge, double pTrend) {

@@ -15,7 +15,7 @@ namespace {
 
 AxisPlunges plungesOf(double strike, double dip, double rake) {
   const PrincipalAxes axes = principalAxes(MomentTensor::fromStrikeDipRake(strike, dip, rake));
-  return {axes.p.plungeTrend().plunge, axes.b.plungeTrend().plunge, axes.t.plungeTrend().plunge};
+  return {axes.p.trendPlunge().plunge, axes.b.trendPlunge().plunge, axes.t.trendPlunge().plunge};
 }
 
 TEST(Classification, FrohlichAndFmcClassesOfPlungesWorkedOutByHand) {

@@ -43,7 +43,7 @@ std::string planeText(const NodalPlane& plane) {
 }
 
 std::string axisText(const Axis& axis) {
-  const PlungeTrend pt = axis.plungeTrend();
+  const TrendPlunge pt = axis.trendPlunge();
   double trend = std::round(pt.trend);
   if (trend >= 360) trend -= 360;
   return whole(pt.plunge) + "/" + whole(trend);

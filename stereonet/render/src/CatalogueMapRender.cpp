@@ -189,7 +189,7 @@ void paintCatalogueMap(QPainter& painter, const CatalogueMap& map, QSizeF size) 
       if (map.colour == CatalogueColour::Class) {
         const PrincipalAxes axes = principalAxes(e.tensor);
         fill = fmcColour(
-            fmcClass({axes.p.plungeTrend().plunge, axes.b.plungeTrend().plunge, axes.t.plungeTrend().plunge}));
+            fmcClass({axes.p.trendPlunge().plunge, axes.b.trendPlunge().plunge, axes.t.trendPlunge().plunge}));
       }
       drawBeachball(painter, shapes[i], centre, radius[k], fill,
                     std::max(0.3 * unit, std::min(0.8 * unit, radius[k] / 12)), QColor(30, 30, 30));
