@@ -35,7 +35,7 @@ const std::vector<Subcommand>& subcommands() {
     std::vector<Subcommand> rows;
     for (auto group : {&angleSubcommands, &conversionSubcommands, &importSubcommands,
                        &stereonetSubcommands, &stressSubcommands,
-                       &gridSubcommands}) {
+                       &gridSubcommands, &focalSubcommands}) {
       for (Subcommand& row : group()) rows.push_back(std::move(row));
     }
     rows.push_back({"help", "--help", {"SUBCOMMAND"}, true, {},
@@ -176,9 +176,10 @@ void parseArguments(Call& call, std::span<const std::string> args) {
   }
   const std::size_t expected = command.argumentNames.size();
   const std::size_t given = call.arguments.size();
-  if (given != expected && !(command.argumentsOptional && given == 0)) {
-    throw UsageError(std::string(command.name) + " takes " + std::to_string(expected) +
-                     (expected == 1 ? " argument" : " arguments") + ", not " + std::to_string(given));
+  if (command.variadic ? given < expected : given != expected && !(command.argumentsOptional && given == 0)) {
+    throw UsageError(std::string(command.name) + " takes " + (command.variadic ? "at least " : "") +
+                     std::to_string(expected) + (expected == 1 ? " argument" : " arguments") + ", not " +
+                     std::to_string(given));
   }
 }
 

@@ -4,5 +4,6 @@
 namespace orvanta::cli {
 
 std::vector<Subcommand> stereonetSubcommands() { return {}; }
+std::vector<Subcommand> focalSubcommands() { return {}; }
 
 }  // namespace orvanta::cli

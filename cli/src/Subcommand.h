@@ -86,6 +86,9 @@ struct Subcommand {
   std::vector<Option> options;
   std::string help;
   void (*run)(Call& call) = nullptr;
+  // True when the first argument name stands for one or more values
+  // ("VALUES... OUT"): the count is then at least the names' count.
+  bool variadic = false;
 };
 
 // The help that is not generated from the rows, shared by --help and the
@@ -119,5 +122,6 @@ std::vector<Subcommand> stereonetSubcommands();
 std::vector<Subcommand> stressSubcommands();
 std::vector<Subcommand> importSubcommands();
 std::vector<Subcommand> gridSubcommands();
+std::vector<Subcommand> focalSubcommands();
 
 }  // namespace orvanta::cli

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "ImportQuakeMl.h"
 #include "ImportText.h"
@@ -19,28 +20,28 @@ constexpr ColumnRole kOther = ColumnRole::Other;
 
 // The columns of GMT's meca documentation (psmeca/meca -Sa and -Sc).
 constexpr Column kPsmecaA[] = {
-    {"lon", "degrees", "longitude of the event"},
-    {"lat", "degrees", "latitude of the event"},
-    {"depth", "km", "depth of the event"},
+    {"lon", "degrees", "longitude of the event", ColumnRole::Longitude},
+    {"lat", "degrees", "latitude of the event", ColumnRole::Latitude},
+    {"depth", "km", "depth of the event", ColumnRole::Depth},
     {"strike", "degrees", "strike, clockwise from north, the plane dipping to its right", ColumnRole::Strike, 1},
     {"dip", "degrees", "dip, 0 to 90", ColumnRole::Dip, 1},
     {"rake", "degrees", "rake (Aki and Richards), -180 to 180", ColumnRole::Rake, 1},
-    {"mag", "", "magnitude", kOther},
+    {"mag", "", "magnitude", ColumnRole::Magnitude},
     {"newlon", "degrees", "where the symbol is plotted (optional, with newlat)", kOther, 0, true},
     {"newlat", "degrees", "where the symbol is plotted (optional, with newlon)", kOther, 0, true},
 };
 constexpr Column kPsmecaC[] = {
-    {"lon", "degrees", "longitude of the event"},
-    {"lat", "degrees", "latitude of the event"},
-    {"depth", "km", "depth of the event"},
+    {"lon", "degrees", "longitude of the event", ColumnRole::Longitude},
+    {"lat", "degrees", "latitude of the event", ColumnRole::Latitude},
+    {"depth", "km", "depth of the event", ColumnRole::Depth},
     {"strike1", "degrees", "strike of nodal plane 1", ColumnRole::Strike, 1},
     {"dip1", "degrees", "dip of nodal plane 1", ColumnRole::Dip, 1},
     {"rake1", "degrees", "rake of nodal plane 1", ColumnRole::Rake, 1},
     {"strike2", "degrees", "strike of nodal plane 2", ColumnRole::Strike, 2},
     {"dip2", "degrees", "dip of nodal plane 2", ColumnRole::Dip, 2},
     {"rake2", "degrees", "rake of nodal plane 2", ColumnRole::Rake, 2},
-    {"mantissa", "", "scalar moment, mantissa"},
-    {"exponent", "", "scalar moment, exponent of 10 (dyne-cm)"},
+    {"mantissa", "", "scalar moment, mantissa", ColumnRole::MomentMantissa},
+    {"exponent", "", "scalar moment, exponent of 10 (dyne-cm)", ColumnRole::MomentExponent},
     {"newlon", "degrees", "where the symbol is plotted (optional, with newlat)", kOther, 0, true},
     {"newlat", "degrees", "where the symbol is plotted (optional, with newlon)", kOther, 0, true},
 };
@@ -112,6 +113,9 @@ struct PlaneValues {
   std::array<double, 3> dip{};
   std::array<double, 3> rake{};
   std::array<double, 3> dipDirection{};
+  EventPlace place;
+  double mantissa = std::numeric_limits<double>::quiet_NaN();
+  double exponent = std::numeric_limits<double>::quiet_NaN();
 };
 
 struct FormFailure {
@@ -158,6 +162,12 @@ FormFailure readForm(const FocalFormatRow& row, bool withOptional, const LineFie
       case ColumnRole::Dip: values.dip[p] = number.value; break;
       case ColumnRole::Rake: values.rake[p] = number.value; break;
       case ColumnRole::DipDirection: values.dipDirection[p] = number.value; break;
+      case ColumnRole::Longitude: values.place.longitude = number.value; break;
+      case ColumnRole::Latitude: values.place.latitude = number.value; break;
+      case ColumnRole::Depth: values.place.depth = number.value; break;
+      case ColumnRole::Magnitude: values.place.magnitude = number.value; break;
+      case ColumnRole::MomentMantissa: values.mantissa = number.value; break;
+      case ColumnRole::MomentExponent: values.exponent = number.value; break;
       case ColumnRole::Other: break;
     }
   }
@@ -178,9 +188,13 @@ FocalRecord recordOf(const FocalFormatRow& row, const PlaneValues& values, int p
   // Only the stress-inversion tables give the dip direction themselves, and
   // they may give it past 360 and overturned planes: turned over here, the
   // ranges checked by readForm.
-  if (row.format == FocalFormat::Satsi)
-    return *turnedOver(values.dipDirection[p], values.dip[p], values.rake[p]);
-  return {dipDirectionFromStrike(values.strike[p]), values.dip[p], values.rake[p]};
+  FocalRecord record = row.format == FocalFormat::Satsi
+                           ? *turnedOver(values.dipDirection[p], values.dip[p], values.rake[p])
+                           : FocalRecord{dipDirectionFromStrike(values.strike[p]), values.dip[p], values.rake[p]};
+  record.place = values.place;
+  if (values.mantissa > 0 && std::isfinite(values.exponent))
+    record.place.magnitude = momentMagnitude(values.mantissa * std::pow(10.0, values.exponent));
+  return record;
 }
 
 std::string failureText(const FocalFormatRow& row, const FormFailure& failure, const LineFields& fields) {
@@ -350,6 +364,43 @@ LineResult readNdkPlanes(const FocalFormatRow& row, int plane, std::string_view 
   return {recordOf(row, values, plane), std::nullopt};
 }
 
+// The event's centroid (line 3: latitude, longitude and depth after the
+// time shift, each followed by its error), its moment tensor (line 4: the
+// exponent, then Mrr Mtt Mpp Mrt Mrp Mtp each followed by its error) and
+// its moment magnitude from the scalar moment (line 5, columns 50-56,
+// times 10 to the exponent). A value that does not read is left out: the
+// planes are the record, these its extras.
+void addNdkEvent(FocalRecord& record, std::string_view centroid, std::string_view tensor, std::string_view planes) {
+  const auto number = [](std::string_view text) -> std::optional<double> {
+    const Read<double> read = readNumber(text);
+    return read.ok() ? std::optional<double>(read.value) : std::nullopt;
+  };
+  LineFields fields;
+  detail::splitFields(centroid.size() > 9 ? centroid.substr(9) : std::string_view(), fields);
+  if (fields.count >= 7) {
+    const auto lat = number(fields.field[2]), lon = number(fields.field[4]), depth = number(fields.field[6]);
+    if (lat && lon && depth) record.place = {*lon, *lat, *depth, record.place.magnitude};
+  }
+  detail::splitFields(tensor, fields);
+  std::optional<double> exponent;
+  if (fields.count >= 13 && (exponent = number(fields.field[0]))) {
+    std::array<double, 6> m{};
+    bool all = true;
+    for (std::size_t k = 0; k < 6; ++k) {
+      const auto v = number(fields.field[1 + 2 * k]);
+      all = all && v.has_value();
+      if (v) m[k] = *v * std::pow(10.0, *exponent);
+    }
+    if (all) record.tensor = m;
+    if (planes.size() > 56) {
+      detail::splitFields(planes.substr(49, 7), fields);
+      if (fields.count == 1)
+        if (const auto moment = number(fields.field[0]); moment && *moment > 0)
+          record.place.magnitude = momentMagnitude(*moment * std::pow(10.0, *exponent));
+    }
+  }
+}
+
 ImportTally readNdk(std::istream& in, std::string_view name, const FocalOptions& options, const FocalSink& sink,
                     const Warning& warn) {
   const FocalFormatRow& row = focalFormat(FocalFormat::Ndk);
@@ -360,6 +411,7 @@ ImportTally readNdk(std::istream& in, std::string_view name, const FocalOptions&
   int which = 0;              // the line of the record in hand, 1 to 5; 0 between records
   std::uint64_t firstLine = 0;
   std::optional<RuntimeError> bad;  // the record's first problem
+  std::string centroid, tensor;     // lines 3 and 4 of the record in hand
   while (lines.next(line)) {
     if (which == 0 && detail::isCommentOrBlank(line)) continue;
     // A record that lacks a line ends where the next record's first line
@@ -384,8 +436,11 @@ ImportTally readNdk(std::istream& in, std::string_view name, const FocalOptions&
       if (const auto problem = ndkLineProblem(which, line))
         bad = lineError(ErrorKind::InvalidProcedureCall, name, lines.number(), *problem, line);
     }
+    if (which == 3) centroid.assign(line);
+    if (which == 4) tensor.assign(line);
     if (which == 5) {
       LineResult result = bad ? LineResult{{}, std::move(bad)} : readNdkPlanes(row, plane, name, lines.number(), line);
+      if (!result.error) addNdkEvent(result.record, centroid, tensor, line);
       deliver(std::move(result), options, sink, warn, tally);
       which = 0;
     }
@@ -400,6 +455,8 @@ ImportTally readNdk(std::istream& in, std::string_view name, const FocalOptions&
 }
 
 }  // namespace
+
+double momentMagnitude(double dyneCm) { return 2.0 / 3.0 * std::log10(dyneCm) - 10.7; }
 
 std::span<const FocalFormatRow> focalFormats() { return kFormats; }
 

@@ -20,12 +20,21 @@
 // Of an event's focal mechanisms only what the choice needs is kept: the
 // first, the one preferredFocalMechanismID names once it is known, and
 // while it is not, at most kPendingMechanisms others that it may name.
+//
+// Besides the planes, each event's preferred origin (else its first:
+// latitude, longitude, depth in metres), preferred magnitude (else its
+// first) and the chosen mechanism's momentTensor/tensor (Mrr ... Mtp, N m)
+// are kept where they read; at most kPendingMechanisms origins and as many
+// magnitudes an event.
 #include "ImportQuakeMl.h"
 
 #include <QByteArray>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +71,13 @@ struct Mechanism {
   std::array<Plane, 2> planes;
   int preferredPlane = 0;
   Where where;
+  std::optional<std::array<double, 6>> tensor;  // momentTensor/tensor, N m
+};
+
+// An origin or a magnitude: its id and the values read (NaN when absent).
+struct Described {
+  std::string id;
+  std::array<double, 3> values{};
 };
 
 // What the choice of an event's mechanism needs, kept as the event is read.
@@ -96,6 +112,10 @@ struct Event {
     pending.clear();
     pending.shrink_to_fit();
   }
+
+  std::string preferredOrigin, preferredMagnitude;
+  std::vector<Described> origins;     // latitude, longitude, depth (m)
+  std::vector<Described> magnitudes;  // mag
 };
 
 class QuakeMlReader {
@@ -215,6 +235,16 @@ class QuakeMlReader {
     while (nextStartElement()) {
       if (xml_.name() == u"preferredFocalMechanismID") {
         event.namePreferred(elementText());
+      } else if (xml_.name() == u"preferredOriginID") {
+        event.preferredOrigin = elementText();
+      } else if (xml_.name() == u"preferredMagnitudeID") {
+        event.preferredMagnitude = elementText();
+      } else if (xml_.name() == u"origin") {
+        Described origin = readDescribed({u"latitude", u"longitude", u"depth"});
+        if (event.origins.size() < kPendingMechanisms) event.origins.push_back(std::move(origin));
+      } else if (xml_.name() == u"magnitude") {
+        Described magnitude = readDescribed({u"mag", u"-", u"-"});
+        if (event.magnitudes.size() < kPendingMechanisms) event.magnitudes.push_back(std::move(magnitude));
       } else if (xml_.name() == u"focalMechanism") {
         event.add(readFocalMechanism());
       } else {
@@ -241,11 +271,50 @@ class QuakeMlReader {
             skipElement();
           }
         }
+      } else if (xml_.name() == u"momentTensor") {
+        while (nextStartElement()) {
+          if (xml_.name() == u"tensor") {
+            const Described t = readDescribed({u"Mrr", u"Mtt", u"Mpp"}, {u"Mrt", u"Mrp", u"Mtp"});
+            if (std::all_of(t.values.begin(), t.values.end(), [](double v) { return std::isfinite(v); }) &&
+                std::all_of(extra_.begin(), extra_.end(), [](double v) { return std::isfinite(v); }))
+              mechanism.tensor = std::array<double, 6>{t.values[0], t.values[1], t.values[2],
+                                                       extra_[0], extra_[1], extra_[2]};
+          } else {
+            skipElement();
+          }
+        }
       } else {
         skipElement();
       }
     }
     return mechanism;
+  }
+
+  // The values of up to six RealQuantity children named in `first` (into
+  // the result) and `second` (into extra_), NaN where absent or unreadable;
+  // the publicID attribute.
+  Described readDescribed(std::array<std::u16string_view, 3> first, std::array<std::u16string_view, 3> second = {}) {
+    Described out;
+    out.id = attribute("publicID");
+    out.values.fill(std::numeric_limits<double>::quiet_NaN());
+    extra_.fill(std::numeric_limits<double>::quiet_NaN());
+    while (nextStartElement()) {
+      double* into = nullptr;
+      for (std::size_t k = 0; k < 3; ++k) {
+        if (xml_.name() == first[k]) into = &out.values[k];
+        if (!second[k].empty() && xml_.name() == second[k]) into = &extra_[k];
+      }
+      if (into == nullptr) {
+        skipElement();
+        continue;
+      }
+      const Quantity q = readQuantity();
+      if (q.text) {
+        const Read<double> number = readNumber(*q.text);
+        if (number.ok()) *into = number.value;
+      }
+    }
+    return out;
   }
 
   Plane readPlane() {
@@ -317,7 +386,21 @@ class QuakeMlReader {
       }
       values[i] = number.value;
     }
-    sink_({dipDirectionFromStrike(values[0]), values[1], values[2]});
+    FocalRecord record{dipDirectionFromStrike(values[0]), values[1], values[2]};
+    record.tensor = chosen->tensor;
+    const auto preferred = [](const std::vector<Described>& all, const std::string& id) -> const Described* {
+      for (const Described& d : all)
+        if (!id.empty() && d.id == id) return &d;
+      return all.empty() ? nullptr : &all.front();
+    };
+    if (const Described* origin = preferred(event.origins, event.preferredOrigin)) {
+      record.place.latitude = origin->values[0];
+      record.place.longitude = origin->values[1];
+      record.place.depth = origin->values[2] / 1000;  // metres in QuakeML
+    }
+    if (const Described* magnitude = preferred(event.magnitudes, event.preferredMagnitude))
+      record.place.magnitude = magnitude->values[0];
+    sink_(record);
     ++tally_.written;
   }
 
@@ -339,6 +422,7 @@ class QuakeMlReader {
   bool ended_ = false;  // the stream gave all it holds
   int depth_ = 0;
   ImportTally tally_;
+  std::array<double, 3> extra_{};
 };
 
 }  // namespace

@@ -154,7 +154,9 @@ FieldProblem checkRange(ColumnRole role, double value) {
     case ColumnRole::Dip: inside = value >= 0 && value <= 90; break;
     case ColumnRole::Rake: inside = value >= -180 && value <= 180; break;
     case ColumnRole::DipDirection: inside = value >= 0 && value <= 360; break;
-    case ColumnRole::Other: break;
+    case ColumnRole::Longitude: inside = value >= -360 && value <= 360; break;
+    case ColumnRole::Latitude: inside = value >= -90 && value <= 90; break;
+    default: break;
   }
   return inside ? FieldProblem::None : FieldProblem::OutOfRange;
 }
@@ -165,7 +167,9 @@ std::string_view rangeText(ColumnRole role) {
     case ColumnRole::Dip: return " (0 to 90)";
     case ColumnRole::Rake: return " (-180 to 180)";
     case ColumnRole::DipDirection: return " (0 to 360)";
-    case ColumnRole::Other: break;
+    case ColumnRole::Longitude: return " (-360 to 360)";
+    case ColumnRole::Latitude: return " (-90 to 90)";
+    default: break;
   }
   return "";
 }

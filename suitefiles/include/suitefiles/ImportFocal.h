@@ -29,8 +29,11 @@
 // of file, anything else Invalid procedure call or argument.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <functional>
 #include <istream>
 #include <span>
@@ -45,7 +48,8 @@ namespace orvanta::suitefiles {
 enum class FocalFormat { PsmecaA, PsmecaC, Satsi, Sdr, Ndk, QuakeMl };
 
 // What the reader takes from a column.
-enum class ColumnRole { Other, Strike, Dip, Rake, DipDirection };
+enum class ColumnRole { Other, Strike, Dip, Rake, DipDirection, Longitude, Latitude, Depth, Magnitude,
+                        MomentMantissa, MomentExponent };
 
 struct Column {
   std::string_view name;     // as the synopsis shows it
@@ -79,12 +83,32 @@ std::string synopsisOf(const FocalFormatRow& row);
 // example; for the help of import-focal.
 std::string focalFormatsHelp();
 
-// One focal solution as a USGS record writes it.
+// Where an event lies and how large it is, when its format tells (NaN
+// otherwise): degrees east and north, km below the surface, magnitude. A
+// scalar moment M0 (psmeca-c, NDK, in dyne-cm; QuakeML in N m) gives the
+// moment magnitude Mw = 2/3 log10 M0 - 10.7 (Hanks and Kanamori 1979, M0 in
+// dyne-cm). NDK gives the centroid, QuakeML the preferred origin (else the
+// first) and the preferred magnitude (else the first).
+struct EventPlace {
+  double longitude = std::numeric_limits<double>::quiet_NaN();
+  double latitude = std::numeric_limits<double>::quiet_NaN();
+  double depth = std::numeric_limits<double>::quiet_NaN();
+  double magnitude = std::numeric_limits<double>::quiet_NaN();
+};
+
+// One focal solution as a USGS record writes it, with its event's place
+// and, where the catalogue holds one (NDK line 4, QuakeML's momentTensor),
+// the moment tensor: Mrr Mtt Mpp Mrt Mrp Mtp in the Global CMT convention
+// (r up, t south, p east), in the catalogue's unit.
 struct FocalRecord {
   double dipDirection = 0;
   double dip = 0;
   double rake = 0;
+  EventPlace place = {};
+  std::optional<std::array<double, 6>> tensor = std::nullopt;
 };
+// Mw of a scalar moment in dyne-cm.
+double momentMagnitude(double dyneCm);
 
 struct FocalOptions {
   FocalFormat format = FocalFormat::PsmecaA;
