@@ -20,6 +20,7 @@
 
 #include "Options.h"
 #include "Subcommand.h"
+#include "analysis/Faults.h"
 #include "analysis/Files.h"
 #include "analysis/PendingOutput.h"
 #include "stress/Bootstrap.h"
@@ -204,13 +205,13 @@ void invertGrid(Call& call) {
   }
   if (kept.empty()) throw RuntimeError(ErrorKind::InvalidProcedureCall, "every node has fewer than --min-events mechanisms");
 
-  const stress::Grid grid = stress::gridOf(std::move(kept), dimensions, ratio);
+  const stress::Grid grid = analysis::inDomainWords([&] { return stress::gridOf(std::move(kept), dimensions, ratio); });
   if (automatic) {
-    const stress::TradeOff curve = stress::tradeOff(grid, stress::defaultDampings());
+    const stress::TradeOff curve = analysis::inDomainWords([&] { return stress::tradeOff(grid, stress::defaultDampings()); });
     options.damping = curve.points[curve.corner].damping;
     call.err << "damping " << textrec::plainForm(options.damping) << '\n';
   }
-  const stress::GridResult result = stress::invertGrid(grid, options);
+  const stress::GridResult result = analysis::inDomainWords([&] { return stress::invertGrid(grid, options); });
   if (!result.status.converged) {
     throw RuntimeError(ErrorKind::InvalidProcedureCall,
                        "the damped refinement did not converge after " + std::to_string(result.status.iterations) +
@@ -218,7 +219,7 @@ void invertGrid(Call& call) {
   }
   std::optional<stress::GridBootstrap> spread;
   if (resamples > 0) {
-    spread = stress::bootstrapGrid(grid, options, result, {resamples, seed, 0, {}});
+    spread = analysis::inDomainWords([&] { return stress::bootstrapGrid(grid, options, result, {resamples, seed, 0, {}}); });
     if (spread->failed > 0) {
       call.err << "orvanta-cli: warning: in " << spread->failed << " of " << resamples
                << " resamples some node could not be inverted; each node's figures leave its failures out\n";

@@ -19,8 +19,7 @@
 #include "Solver.h"
 #include "orientation/Focal.h"
 #include "stress/Regime.h"
-#include "textrec/Number.h"
-#include "textrec/RuntimeError.h"
+#include "orientation/DomainError.h"
 
 namespace orvanta::stress {
 namespace {
@@ -39,12 +38,12 @@ constexpr double kResampleTolerance = 1e-7;
 constexpr double kLatticeTolerance = 1e-6;
 
 [[noreturn]] void refuse(const std::string& why) {
-  throw RuntimeError(ErrorKind::InvalidProcedureCall, "cannot invert the grid for stress: " + why);
+  throw orientation::DomainError(orientation::DomainFailure::StressInversion, "cannot invert the grid for stress: " + why);
 }
 
 std::string nodeName(const Grid& grid, std::size_t node) {
   std::string text = "node";
-  for (int k = 0; k < grid.dimensions; ++k) text += ' ' + textrec::plainForm(grid.nodes[node].at[k]);
+  for (int k = 0; k < grid.dimensions; ++k) text += ' ' + orientation::numberText(grid.nodes[node].at[k]);
   return text;
 }
 
@@ -542,9 +541,9 @@ Grid gridOf(std::vector<GridNode> occupied, int dimensions, double timeSpaceRati
       if (step[a] == 0) continue;
       const double k = (node.at[a] - least[a]) / step[a];
       if (std::abs(k - std::round(k)) > kLatticeTolerance) {
-        refuse("the " + std::string(1, "xyzt"[a]) + " value " + textrec::plainForm(node.at[a]) + " of node " +
-               std::to_string(which + 1) + " lies off the grid of step " + textrec::plainForm(step[a]) + " from " +
-               textrec::plainForm(least[a]));
+        refuse("the " + std::string(1, "xyzt"[a]) + " value " + orientation::numberText(node.at[a]) + " of node " +
+               std::to_string(which + 1) + " lies off the grid of step " + orientation::numberText(step[a]) + " from " +
+               orientation::numberText(least[a]));
       }
       index[a] = std::llround(k);
     }
@@ -662,7 +661,7 @@ TradeOff tradeOff(const Grid& grid, const std::vector<double>& dampings) {
     TradeOffPoint point{damping, 0, 0};
     for (const Component& c : p.components) {
       const std::optional<std::vector<Vector5d>> m = dampedLinear(p, c, weights);
-      if (!m) refuse("the linear problem at a damping of " + textrec::plainForm(damping) + " is singular");
+      if (!m) refuse("the linear problem at a damping of " + orientation::numberText(damping) + " is singular");
       const auto [misfit, length] = linearSums(p, c, weights, *m);
       point.misfit += misfit;
       point.length += length;
@@ -694,7 +693,7 @@ TradeOff tradeOff(const Grid& grid, const std::vector<double>& dampings) {
 GridBootstrap bootstrapGrid(const Grid& grid, const GridOptions& options, const GridResult& best,
                             const BootstrapOptions& bootstrap) {
   if (bootstrap.resamples == 0) {
-    throw RuntimeError(ErrorKind::InvalidProcedureCall, "a bootstrap needs at least one resample");
+    throw orientation::DomainError(orientation::DomainFailure::StressInversion, "a bootstrap needs at least one resample");
   }
   const Prepared p(grid, options.damping);
   const std::size_t occupied = grid.occupied;
@@ -839,7 +838,7 @@ GridBootstrap bootstrapGrid(const Grid& grid, const GridOptions& options, const 
       }
     }
     if (phis.empty()) {
-      refuse("none of the " + textrec::plainForm(static_cast<double>(bootstrap.resamples)) +
+      refuse("none of the " + orientation::numberText(static_cast<double>(bootstrap.resamples)) +
              " resamples could be inverted at " + nodeName(grid, i));
     }
     GridSpread& spread = result.nodes[i];

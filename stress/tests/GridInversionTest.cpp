@@ -14,7 +14,7 @@
 #include "Synthetic.h"
 #include "stress/Regime.h"
 #include "suitefiles/GridTable.h"
-#include "textrec/RuntimeError.h"
+#include "orientation/DomainError.h"
 
 namespace orvanta::stress {
 namespace {
@@ -164,7 +164,7 @@ TEST(GridOf, LatticeGapsAndLinks) {
   for (const double x : {3.25, 4.0}) {
     std::vector<GridNode> bad = nodes;
     bad.push_back(nodeAt(x, 1, {0, 90, 0, 0, 0.5}, 5, 1, 0));
-    EXPECT_THROW(gridOf(bad, 2, 1), RuntimeError) << x;
+    EXPECT_THROW(gridOf(bad, 2, 1), orientation::DomainError) << x;
   }
 }
 
@@ -202,7 +202,7 @@ TEST(GridInversion, IsolatedNodeIsInvert) {
   try {
     invertGrid(gridOf(few, 2, 1), {});
     ADD_FAILURE() << "no failure";
-  } catch (const RuntimeError& e) {
+  } catch (const orientation::DomainError& e) {
     EXPECT_NE(e.detail().find("node 4 7, a node without neighbours: 3 faults"), std::string::npos) << e.detail();
   }
 }
