@@ -75,6 +75,37 @@ TEST(Renderer, AnSvgHoldsOnePathPerPlaneDrawn) {
   }
 }
 
+// A file's name reaches the SVG in its description and its caption: any
+// name a file system allows still gives a document every XML parser reads,
+// whose description says the name. Control characters are shown as their
+// pictures (U+2400..), bytes that are no UTF-8 as U+FFFD.
+TEST(Renderer, AnSvgOfAnyFileNameIsXml) {
+  struct Case {
+    std::string name;
+    QString shown;
+  };
+  for (const Case& c : {Case{"R&D <2020>.txt", QStringLiteral("R&D <2020>.txt")},
+                        Case{"a\"b'c]]>.txt", QStringLiteral("a\"b'c]]>.txt")},
+                        Case{"bell\x07tab\tesc\x1b.txt", QStringLiteral("bell\u2407tab\u2409esc\u241b.txt")},
+                        Case{"del\x7f c1\xc2\x85 bad\xff.txt", QStringLiteral("del\u2421 c1\ufffd bad\ufffd.txt")}}) {
+    Figure figure;
+    figure.sources.push_back({"/data/" + c.name, suitefiles::FileKind::FaultSlip, 3});
+    const QByteArray svg = written(figure, ImageFormat::Svg, 400);
+    QXmlStreamReader xml(svg);
+    QString description;
+    QString drawn;  // the text drawn, in order (a run of glyphs of one font per element)
+    while (!xml.atEnd()) {
+      xml.readNext();
+      if (xml.isStartElement() && xml.name() == QStringLiteral("desc")) description = xml.readElementText();
+      if (xml.isCharacters() && !xml.isWhitespace()) drawn += xml.text();
+    }
+    EXPECT_FALSE(xml.hasError()) << c.name << ": " << xml.errorString().toStdString();
+    EXPECT_TRUE(description.startsWith(c.shown + QStringLiteral(": 3 fault-slip records")))
+        << c.name << ": " << description.toStdString();
+    EXPECT_TRUE(drawn.contains(c.shown)) << c.name << ": " << drawn.toStdString();
+  }
+}
+
 TEST(Renderer, APngHasTheSizeAskedForAndShowsNorthUp) {
   // One line plunging 30 towards north: on an equal-area net of the lower
   // hemisphere it lies straight above the centre at sqrt(2) sin 30 = 0.707

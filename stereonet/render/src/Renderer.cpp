@@ -53,6 +53,25 @@ QColor rampColour(DensityOf of, double t) {
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
+// Text a file gave (its name in the caption) as drawn and as written into a
+// document's metadata: bytes that are no UTF-8 become U+FFFD, a C0 control
+// character or DEL its picture (U+2400 + c, U+2421), a C1 control U+FFFD.
+// So every character is one XML 1.0 allows, and a reader sees that a name
+// held a control character.
+QString shownText(const std::string& s) {
+  QString shown = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  for (QChar& c : shown) {
+    const char16_t u = c.unicode();
+    if (u < 0x20)
+      c = QChar(static_cast<char16_t>(0x2400 + u));
+    else if (u == 0x7f)
+      c = QChar(char16_t{0x2421});
+    else if ((u >= 0x80 && u < 0xa0) || u == 0xfffe || u == 0xffff)
+      c = QChar(char16_t{0xfffd});
+  }
+  return shown;
+}
+
 std::string angle(double value) { return textrec::plainForm(std::round(value * 10) / 10); }
 std::string lineText(const Axis& axis) {
   const PlungeTrend pt = axis.plungeTrend();
@@ -504,7 +523,7 @@ void paint(QPainter& painter, const Figure& figure, QSizeF size) {
   }
   painter.setPen(Qt::black);
   painter.setFont(fontOf(12 * layout.unit));
-  painter.drawText(layout.caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text(caption(figure)));
+  painter.drawText(layout.caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, shownText(caption(figure)));
   painter.restore();
 }
 
@@ -659,7 +678,9 @@ void writeFigure(const Figure& figure, QIODevice& device, ImageFormat format, in
       generator.setSize(QSize(size, size));
       generator.setViewBox(QRectF(QPointF(0, 0), area));
       generator.setTitle(QStringLiteral("Stereonet"));
-      generator.setDescription(text(caption(figure)));
+      // QSvgGenerator writes the description into <desc> as it is given:
+      // escaped here, so that a name holding & or < stays text.
+      generator.setDescription(shownText(caption(figure)).toHtmlEscaped());
       QPainter painter;
       if (!painter.begin(&generator)) fail("the SVG picture could not be begun");
       paint(painter, figure, area);
@@ -685,7 +706,7 @@ void writeFigure(const Figure& figure, QIODevice& device, ImageFormat format, in
       QPdfWriter writer(&device);
       writer.setResolution(72);
       writer.setPageLayout(QPageLayout(QPageSize(area, QPageSize::Point), QPageLayout::Portrait, QMarginsF()));
-      writer.setTitle(text(caption(figure)));
+      writer.setTitle(shownText(caption(figure)));
       writer.setCreator(QStringLiteral("Orvanta stereonet"));
       QPainter painter;
       if (!painter.begin(&writer)) fail("the PDF page could not be begun");
