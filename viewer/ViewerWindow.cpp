@@ -26,6 +26,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,31 +51,57 @@ QComboBox* comboOf(QWidget* parent, std::initializer_list<const char*> items) {
   return combo;
 }
 
-// The numbers of a line split at blanks and commas, or nothing when any
-// field is not a number.
-std::optional<std::vector<double>> numbersOf(const std::string& line) {
-  std::string spaced = line;
-  std::replace(spaced.begin(), spaced.end(), ',', ' ');
-  std::istringstream in(spaced);
-  std::vector<double> numbers;
-  std::string field;
-  while (in >> field) {
-    char* end = nullptr;
-    const double value = std::strtod(field.c_str(), &end);
-    if (end == field.c_str() || *end != '\0') return std::nullopt;
-    numbers.push_back(value);
-  }
-  return numbers;
+// How much of each file the folder scan reads: the count and the first
+// record of a fault-slip file lie well within it, and a file of gigabytes
+// without a line end costs no more than this.
+constexpr std::size_t kScanBytes = 16 * 1024;
+
+// Whether a field has the shape of a number, read without the locale (the
+// viewer runs under QApplication, which sets LC_NUMERIC from the
+// environment). A number too large for a double still has the shape.
+bool isNumberField(std::string_view field, double* value = nullptr) {
+  if (!field.empty() && field.front() == '+') field.remove_prefix(1);
+  if (field.empty() || !(std::isdigit(static_cast<unsigned char>(field.front())) || field.front() == '.' ||
+                         field.front() == '-'))
+    return false;  // no "inf", "nan"
+  double number = 0;
+  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), number);
+  if (end != field.data() + field.size()) return false;
+  if (value != nullptr) *value = error == std::errc() ? number : HUGE_VAL;
+  return error == std::errc() || error == std::errc::result_out_of_range;
 }
 
+// The fields of a line split at blanks and commas.
+std::vector<std::string_view> fieldsOf(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const std::size_t begin = line.find_first_not_of(" \t\r,", at);
+    if (begin == std::string_view::npos) break;
+    const std::size_t end = std::min(line.find_first_of(" \t\r,", begin), line.size());
+    fields.push_back(line.substr(begin, end - begin));
+    at = end;
+  }
+  return fields;
+}
+
+// A line holding the count alone (at least 1), then a line of four
+// numbers, both within the first kScanBytes of the file.
 bool beginsAsFaultSlip(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::string count;
-  std::string record;
-  if (!std::getline(in, count) || !std::getline(in, record)) return false;
-  const auto counted = numbersOf(count);
-  const auto values = numbersOf(record);
-  return counted && counted->size() == 1 && (*counted)[0] >= 1 && values && values->size() == 4;
+  std::ifstream in(path, std::ios::binary);
+  std::string prefix(kScanBytes, '\0');
+  in.read(prefix.data(), static_cast<std::streamsize>(prefix.size()));
+  prefix.resize(static_cast<std::size_t>(in.gcount()));
+  const std::size_t firstEnd = prefix.find('\n');
+  if (firstEnd == std::string::npos) return false;
+  const std::size_t secondEnd = prefix.find('\n', firstEnd + 1);
+  if (secondEnd == std::string::npos) return false;
+  const std::string_view text(prefix);
+  const std::vector<std::string_view> count = fieldsOf(text.substr(0, firstEnd));
+  const std::vector<std::string_view> record = fieldsOf(text.substr(firstEnd + 1, secondEnd - firstEnd - 1));
+  double counted = 0;
+  return count.size() == 1 && isNumberField(count[0], &counted) && counted >= 1 && record.size() == 4 &&
+         std::all_of(record.begin(), record.end(), [](std::string_view field) { return isNumberField(field); });
 }
 
 }  // namespace

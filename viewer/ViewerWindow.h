@@ -43,7 +43,8 @@ struct OpenFile {
 // The files in `folder` (not below it) that begin as a fault-slip file
 // does: a line holding the count alone, then a line of four numbers (so
 // pseudo focal files, fault-slip files in pairs, are among them), sorted by
-// name. Files that cannot be read are left out.
+// name. Only the first 16 KiB of each file is read: a file whose two first
+// lines do not end within it is left out, as are files that cannot be read.
 std::vector<std::string> faultSlipFilesIn(const std::string& folder);
 
 class ViewerWindow : public QMainWindow {

@@ -125,6 +125,19 @@ TEST_F(Viewer, InversionChooserListsTheFaultSlipFilesOfTheCurrentFolderFirst) {
   std::filesystem::current_path(before);
 }
 
+// The folder scan reads a bounded prefix of each file: a count and a first
+// record placed after megabytes of blanks (a file it would otherwise take
+// as a fault-slip file) are not reached, and a file of megabytes without a
+// line end is passed over.
+TEST_F(Viewer, TheFolderScanReadsABoundedPrefixOfEachFile) {
+  const std::string blanks(4 << 20, ' ');
+  folder.write("late_count.txt", blanks + "1\n60 30 45 120\n");
+  folder.write("no_line_end.txt", std::string(3 << 20, '7'));
+  folder.write("early.txt", "1\n60 30 45 120\n" + blanks);
+  folder.write("padded.txt", "  2 \r\n60,30, 45 ,120\r\n50 10 40 80\r\n");
+  EXPECT_EQ(faultSlipFilesIn(folder.path().string()), (std::vector<std::string>{"early.txt", "padded.txt"}));
+}
+
 TEST_F(Viewer, ExportsSvgPngAndPdfThroughTheRenderer) {
   ViewerWindow window(platform);
   window.openFiles({kConvertData + "/fault_slip.txt"});
