@@ -414,6 +414,16 @@ void drawStressLegend(QPainter& painter, const StressLayer& layer, const FigureL
   painter.setBrush(kMohrPoint);
   painter.drawEllipse(QPointF(symbolX, lines.y), 2.2 * u, 2.2 * u);
   lines.label(QStringLiteral("fault (Mohr diagram)"));
+  // What a figure of many faults leaves out (StressLayer's sample).
+  painter.setFont(fontOf(9 * u));
+  if (layer.fits.size() < layer.faults)
+    lines.label(QStringLiteral("%1 of %2 faults drawn, evenly spaced").arg(layer.fits.size()).arg(layer.faults));
+  if (layer.axes[0].cloud.size() < layer.resamples)
+    lines.label(
+        QStringLiteral("%1 of %2 resamples drawn").arg(layer.axes[0].cloud.size()).arg(layer.resamples));
+  if (layer.failedResamples > 0)
+    lines.label(QStringLiteral("%1 resamples could not be inverted").arg(layer.failedResamples));
+  painter.setFont(font);
 }
 
 void drawLegend(QPainter& painter, const Figure& figure, const FigureLayout& layout) {
