@@ -143,6 +143,39 @@ TEST(Renderer, APngHasTheSizeAskedForAndShowsNorthUp) {
   }
 }
 
+// Nothing drawn for a record reaches past the primitive circle, where the
+// letters N, E, S and W stand: lines on the rim (DIRECT.OUT, plunge 0) and
+// the P and T axes of a vertical strike-slip fault (both horizontal) are
+// cut at it. Their colours are looked for in a ring just outside it.
+TEST(Renderer, MarksOnTheRimAreCutAtThePrimitive) {
+  testsupport::TempFolder folder;
+  std::string direct =
+      "line data: angles with vertical-down, horizontal-north,horizontal-east,plunge,trend\r\n";
+  for (const char* line : {"90 0 90 0 0", "90 90 0 0 90", "90 180 90 0 180", "90 45 45 0 45"})
+    direct += std::string(line) + "\r\n";
+  folder.write("DIRECT.OUT", direct);
+  folder.write("strike_slip.txt", "2\r\n90 0 0 90\r\n90 45 0 135\r\n");
+  const int size = 800;
+  const FigureLayout layout = layoutFor(QSizeF(size, size));
+  for (const auto& [file, show] : {std::pair{"DIRECT.OUT", "lines"}, std::pair{"strike_slip.txt", "pt"}}) {
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(written(figureOf(folder.pathOf(file), show), ImageFormat::Png, size), "png"));
+    int inside = 0, outside = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const double r = std::hypot(x - layout.centre.x(), y - layout.centre.y());
+        const QColor c = image.pixelColor(x, y);
+        // Saturated: a symbol's colour, not the black, grey or white of
+        // the net and its letters.
+        if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) < 60) continue;
+        if (r < layout.radius - 2) ++inside;
+        if (r > layout.radius + 2 && r < layout.radius + 30 * layout.unit) ++outside;
+      }
+    EXPECT_GT(inside, 0) << file;
+    EXPECT_EQ(outside, 0) << file;
+  }
+}
+
 TEST(Renderer, APngTallerThanABandIsPaintedWholeBandByBand) {
   // The primitive circle's top and bottom lie in different bands of
   // 2048 rows; both are drawn where the layout puts them.

@@ -89,6 +89,10 @@ struct FigureLine {
 enum class DensityOf { PAxes, TAxes, Lines };
 std::string_view densityOfText(DensityOf of);  // "P axes", "T axes", "lines"
 
+// The P and T axes of a figure share one contour step, so that a band
+// means the same density in both: that of the higher maximum, or, when it
+// would leave the lower grid fewer than two levels, that of the lower (the
+// higher then has up to 16 levels).
 struct DensityLayer {
   DensityOf of = DensityOf::PAxes;
   DensityGrid grid;
