@@ -83,13 +83,14 @@ Bootstrap bootstrap(const FaultSet& set, PlaneChoice choice, const Inversion& be
   std::atomic<std::size_t> done{0};
   std::mutex mutex;
   std::condition_variable finished;
+  unsigned stopped = 0;  // workers that have left their loop
 
   const auto work = [&] {
     std::vector<double> counts(events);
     std::vector<double> planeWeights(set.faults.size());
     for (;;) {
       const std::size_t k = nextResample.fetch_add(1);
-      if (k >= options.resamples) break;
+      if (k >= options.resamples || (options.cancel != nullptr && options.cancel->load())) break;
       ResampleStream stream(options.seed, k);
       std::fill(counts.begin(), counts.end(), 0.0);
       for (std::size_t draw = 0; draw < events; ++draw) {
@@ -109,6 +110,7 @@ Bootstrap bootstrap(const FaultSet& set, PlaneChoice choice, const Inversion& be
       done.fetch_add(1);
     }
     const std::lock_guard lock(mutex);
+    ++stopped;
     finished.notify_all();
   };
 
@@ -119,9 +121,9 @@ Bootstrap bootstrap(const FaultSet& set, PlaneChoice choice, const Inversion& be
   for (unsigned i = 0; i < threads; ++i) workers.emplace_back(work);
   {
     std::unique_lock lock(mutex);
-    while (done.load() < options.resamples) {
+    while (done.load() < options.resamples && stopped < threads) {
       finished.wait_for(lock, std::chrono::milliseconds(100),
-                        [&] { return done.load() >= options.resamples; });
+                        [&] { return done.load() >= options.resamples || stopped >= threads; });
       if (options.progress) {
         lock.unlock();
         options.progress(done.load(), options.resamples);
@@ -130,6 +132,10 @@ Bootstrap bootstrap(const FaultSet& set, PlaneChoice choice, const Inversion& be
     }
   }
   for (std::thread& worker : workers) worker.join();
+  if (done.load() < options.resamples) {
+    result.cancelled = true;
+    return result;
+  }
 
   std::array<std::vector<double>, 3> angles;
   std::vector<double> phis;

@@ -27,6 +27,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -61,6 +62,9 @@ struct BootstrapOptions {
   // Called on the calling thread about ten times a second while the
   // resamples run, with the number done and the number in all.
   std::function<void(std::size_t done, std::size_t total)> progress;
+  // When set (by any thread), the resamples not yet begun are not run and
+  // the result says `cancelled`, with no cones.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 struct Resample {
@@ -75,6 +79,7 @@ struct Bootstrap {
   double phiLow = 0;
   double phiHigh = 0;
   std::size_t failed = 0;
+  bool cancelled = false;
 };
 
 // Resamples `set` about `best`, the inversion of the whole set with the same
