@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
@@ -26,23 +27,45 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
-#include "stereonet/StressLayer.h"
-#include "stress/FaultFile.h"
-#include "stress/Bootstrap.h"
-#include "stress/Inversion.h"
+#include <QException>
+#include <QFutureWatcher>
+#include <QProgressBar>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QCompleter>
+#include <QAbstractItemView>
+#include <QTreeView>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "analysis/FigureBuild.h"
+#include "analysis/Files.h"
 #include "textrec/RuntimeError.h"
 
 namespace orvanta::stereonet {
 namespace {
 
 constexpr int kMostRecent = 8;
+
+// Qt's own file dialog (no desktop's dialog under this platform) with its
+// detail columns wide enough for their contents (sizes and dates were cut
+// to "591...tes") and the dialog large enough to show them.
+void fitFileDialog(QFileDialog& dialog) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setViewMode(QFileDialog::Detail);
+  dialog.resize(std::max(dialog.width(), 860), std::max(dialog.height(), 520));
+  if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
+}
 const QString kRecentKey = QStringLiteral("recentFiles");
 
 QComboBox* comboOf(QWidget* parent, std::initializer_list<const char*> items) {
@@ -116,17 +139,24 @@ std::vector<std::string> faultSlipFilesIn(const std::string& folder) {
   return names;
 }
 
-ViewerWindow::ViewerWindow(platform::Platform& platform, QWidget* parent)
+ViewerWindow::ViewerWindow(platform::Platform& platform, const QString& title, QWidget* parent)
     : QMainWindow(parent), platform_(platform), guard_(platform, [] {}) {
-  setWindowTitle(QStringLiteral("Stereonet"));
+  setWindowTitle(title);
   setAcceptDrops(true);
   createActions();
   createMenus();
   createNetView();
   createSidePanel();
+  createStatusBar();
   connectEvents();
   readSettings();
   rebuild();
+}
+
+// A run still going is told to stop; its function holds its own Job, and
+// its continuations, tied to this window, are not called.
+ViewerWindow::~ViewerWindow() {
+  if (job_) job_->cancel = true;
 }
 
 void ViewerWindow::createActions() {
@@ -172,7 +202,7 @@ void ViewerWindow::createSidePanel() {
   auto* filesBox = new QGroupBox(tr("Files"), panel);
   auto* filesLayout = new QVBoxLayout(filesBox);
   fileList_ = new QListWidget(filesBox);
-  fileList_->setMaximumHeight(110);
+  fileList_->setMaximumHeight(90);
   filesLayout->addWidget(fileList_);
   auto* kindForm = new QFormLayout;
   kind_ = comboOf(filesBox, {"told from the file", "usgs", "slip", "focal", "direct"});
@@ -191,15 +221,18 @@ void ViewerWindow::createSidePanel() {
   layout->addWidget(netBox);
 
   auto* showBox = new QGroupBox(tr("Show"), panel);
-  auto* showLayout = new QVBoxLayout(showBox);
+  auto* showLayout = new QGridLayout(showBox);
   showPlanes_ = new QCheckBox(tr("fault planes"), showBox);
   showPoles_ = new QCheckBox(tr("poles"), showBox);
   showSlip_ = new QCheckBox(tr("slip arrows"), showBox);
   showPt_ = new QCheckBox(tr("P and T axes"), showBox);
   showDensity_ = new QCheckBox(tr("density contours"), showBox);
   showLines_ = new QCheckBox(tr("lines of DIRECT.OUT"), showBox);
-  for (QCheckBox* box : {showPlanes_, showPoles_, showSlip_, showPt_, showDensity_, showLines_})
-    showLayout->addWidget(box);
+  int cell = 0;
+  for (QCheckBox* box : {showPlanes_, showPoles_, showSlip_, showPt_, showDensity_, showLines_}) {
+    showLayout->addWidget(box, cell / 2, cell % 2);
+    ++cell;
+  }
   auto* showForm = new QFormLayout;
   arrows_ = comboOf(showBox, {"on the plane (Angelier)", "at the pole (Hoeppener)"});
   kernel_ = comboOf(showBox, {"exponential Kamb", "Kamb"});
@@ -207,22 +240,30 @@ void ViewerWindow::createSidePanel() {
   showForm->addRow(tr("Slip arrows:"), arrows_);
   showForm->addRow(tr("Density:"), kernel_);
   showForm->addRow(tr("Contours in:"), unit_);
-  showLayout->addLayout(showForm);
+  showLayout->addLayout(showForm, 3, 0, 1, 2);
   layout->addWidget(showBox);
 
+  // The inversion's options and their defaults are the analysis layer's,
+  // the same as orvanta-cli's invert and plot --stress.
+  const analysis::InversionOptions defaults;
   auto* stressBox = new QGroupBox(tr("Inversion"), panel);
   auto* stressForm = new QFormLayout(stressBox);
+  planes_ = comboOf(stressBox, {"as the file holds them", "first", "best", "random"});
+  planes_->setToolTip(tr("Two planes per event: the first listed, the more unstable (best), or one drawn from the "
+                         "seed (random). As the file holds them: a fault-slip file fault by fault, a pseudo focal "
+                         "or USGS file the more unstable plane."));
   resamples_ = new QSpinBox(stressBox);
-  resamples_->setRange(0, 100000);
-  resamples_->setValue(500);
+  resamples_->setRange(0, static_cast<int>(analysis::kMostResamples));
+  resamples_->setValue(static_cast<int>(analysis::kOfferedResamples));
   resamples_->setSpecialValueText(tr("none"));
   seed_ = new QSpinBox(stressBox);
-  seed_->setRange(0, 1000000);
+  seed_->setRange(0, std::numeric_limits<int>::max());
+  seed_->setValue(static_cast<int>(defaults.seed));
+  stressForm->addRow(tr("Planes:"), planes_);
   stressForm->addRow(tr("Bootstrap:"), resamples_);
   stressForm->addRow(tr("Seed:"), seed_);
-  auto* invertButton = new QPushButton(tr("&Invert"), stressBox);
-  connect(invertButton, &QPushButton::clicked, this, &ViewerWindow::invert_triggered);
-  stressForm->addRow(invertButton);
+  invertButton_ = new QPushButton(tr("&Invert"), stressBox);
+  stressForm->addRow(invertButton_);
   layout->addWidget(stressBox);
 
   auto* exportForm = new QFormLayout;
@@ -245,12 +286,30 @@ void ViewerWindow::createSidePanel() {
   addDockWidget(Qt::RightDockWidgetArea, dock);
 }
 
+// The progress of a run on the worker and its Cancel button, shown while
+// it runs.
+void ViewerWindow::createStatusBar() {
+  progressLabel_ = new QLabel(this);
+  progressBar_ = new QProgressBar(this);
+  progressBar_->setMaximumWidth(220);
+  progressBar_->setTextVisible(true);
+  cancelButton_ = new QPushButton(tr("Cancel"), this);
+  for (QWidget* widget : std::initializer_list<QWidget*>{progressLabel_, progressBar_, cancelButton_}) {
+    statusBar()->addPermanentWidget(widget);
+    widget->hide();
+  }
+  progressTimer_.setInterval(100);
+}
+
 void ViewerWindow::connectEvents() {
   connect(open_, &QAction::triggered, this, &ViewerWindow::open_triggered);
   connect(exportFigure_, &QAction::triggered, this, &ViewerWindow::exportFigure_triggered);
   connect(closeAll_, &QAction::triggered, this, &ViewerWindow::closeAll_triggered);
   connect(quit_, &QAction::triggered, this, &QWidget::close);
   connect(invert_, &QAction::triggered, this, &ViewerWindow::invert_triggered);
+  connect(invertButton_, &QPushButton::clicked, this, &ViewerWindow::invert_triggered);
+  connect(cancelButton_, &QPushButton::clicked, this, &ViewerWindow::cancel_clicked);
+  connect(&progressTimer_, &QTimer::timeout, this, &ViewerWindow::progressTimer_timeout);
   connect(recentMenu_, &QMenu::triggered, this, &ViewerWindow::recentFile_triggered);
   for (QComboBox* combo : {projection_, hemisphere_, arrows_, kernel_, unit_})
     connect(combo, &QComboBox::currentIndexChanged, this, &ViewerWindow::option_changed);
@@ -268,12 +327,14 @@ void ViewerWindow::readSettings() {
 
 void ViewerWindow::open_triggered() {
   guard_.run([&] {
-    const QStringList names = QFileDialog::getOpenFileNames(
-        this, tr("Open files of the suite"), QString(),
-        tr("Files of the suite (*.txt *.TXT *.OUT *.out *.dat);;All files (*)"));
+    QFileDialog dialog(this, tr("Open files of the suite"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters({tr("Files of the suite (*.txt *.TXT *.OUT *.out *.dat)"), tr("All files (*)")});
+    fitFileDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted) return;
     std::vector<std::string> paths;
-    for (const QString& name : names) paths.push_back(name.toStdString());
-    if (!paths.empty()) openNow(paths, suitefiles::kindFromName(kind_->currentText().toStdString()));
+    for (const QString& name : dialog.selectedFiles()) paths.push_back(name.toStdString());
+    if (!paths.empty()) openNow(paths, suitefiles::kindFromName(kind_->currentText().toStdString()), false);
   });
 }
 
@@ -289,7 +350,9 @@ void ViewerWindow::chooseForInversion() {
     inversionChooser_ = new QFileDialog(this, tr("Open fault-slip files for the inversion"));
     inversionChooser_->setObjectName(QStringLiteral("inversionChooser"));
     inversionChooser_->setFileMode(QFileDialog::ExistingFiles);
+    fitFileDialog(*inversionChooser_);
     connect(inversionChooser_, &QFileDialog::filesSelected, this, &ViewerWindow::inversionChooser_filesSelected);
+    connect(inversionChooser_, &QFileDialog::finished, this, &ViewerWindow::inversionChooser_finished);
   }
   inversionChooser_->setDirectory(folder);
   QStringList filters;
@@ -305,10 +368,15 @@ void ViewerWindow::inversionChooser_filesSelected(const QStringList& names) {
   guard_.run([&] {
     std::vector<std::string> paths;
     for (const QString& name : names) paths.push_back(name.toStdString());
-    if (paths.empty()) return;
-    openNow(paths, std::nullopt);
-    invertNow();
+    if (!paths.empty()) openNow(paths, std::nullopt, true);
   });
+}
+
+// The name field's completer keeps its popup, a window of its own, after
+// the chooser closes: it would stay over the net.
+void ViewerWindow::inversionChooser_finished() {
+  for (QLineEdit* edit : inversionChooser_->findChildren<QLineEdit*>())
+    if (edit->completer() != nullptr) edit->completer()->popup()->hide();
 }
 
 void ViewerWindow::invert_triggered() {
@@ -319,43 +387,42 @@ void ViewerWindow::invert() {
   guard_.run([&] { invertNow(); });
 }
 
+void ViewerWindow::cancel_clicked() {
+  if (job_) job_->cancel = true;
+  cancelButton_->setEnabled(false);
+  progressLabel_->setText(tr("Cancelling..."));
+}
+
+void ViewerWindow::progressTimer_timeout() {
+  if (!job_) return;
+  const int stage = job_->stage.load();
+  if (stage == 0) {
+    progressLabel_->setText(tr("Reading: %1 records").arg(job_->read.records.load()));
+    progressBar_->setRange(0, 0);
+  } else if (stage == 1) {
+    progressLabel_->setText(tr("Inverting"));
+    progressBar_->setRange(0, 0);
+  } else {
+    progressLabel_->setText(tr("Bootstrap"));
+    progressBar_->setRange(0, static_cast<int>(job_->total.load()));
+    progressBar_->setValue(static_cast<int>(job_->done.load()));
+  }
+  if (job_->cancel) progressLabel_->setText(tr("Cancelling..."));
+}
+
 bool ViewerWindow::showingInversion() const { return views_->currentWidget() == stressView_; }
 
 NetView& ViewerWindow::currentView() { return showingInversion() ? *stressView_ : *netView_; }
 
-void ViewerWindow::invertNow() {
-  if (files_.empty())
-    throw RuntimeError(ErrorKind::InvalidProcedureCall, "no file is open to invert: open a fault-slip file first");
-  const OpenFile& file = files_.back();
-  suitefiles::SuiteFileReader reader(file.path, file.kind, [](const std::string&) {});
-  const stress::FaultSet set = stress::faultSetOf(reader);
-  const stress::PlaneChoice choice = set.paired ? stress::PlaneChoice::Best : stress::PlaneChoice::First;
-  const stress::Inversion result = stress::invert(set, choice);
-  if (!result.status.converged)
-    throw RuntimeError(ErrorKind::InvalidProcedureCall,
-                       quotedText(file.path) + ": the refinement did not converge after " +
-                           std::to_string(result.status.iterations) + " steps");
-  std::optional<stress::Bootstrap> spread;
-  if (resamples_->value() > 0)
-    spread = stress::bootstrap(set, choice, result,
-                               {static_cast<std::size_t>(resamples_->value()),
-                                static_cast<std::uint64_t>(seed_->value()), 0, {}});
-  const std::uint64_t records = set.events();
-  stressView_->setFigure(stressFigure(options().net, stressLayer(set, result, spread ? &*spread : nullptr),
-                                      {file.path, reader.kind(), records}));
-  views_->setCurrentWidget(stressView_);
-  statusBar()->showMessage(tr("Inverted %1: mean misfit %2 degrees")
-                               .arg(QString::fromStdString(quotedText(file.path)))
-                               .arg(result.meanMisfit, 0, 'f', 1));
-}
-
 void ViewerWindow::exportFigure_triggered() {
   guard_.run([&] {
-    const QString name = QFileDialog::getSaveFileName(this, tr("Export the figure"),
-                                                      showingInversion() ? QStringLiteral("stress.svg")
-                                                                         : QStringLiteral("stereonet.svg"),
-                                                      tr("SVG (*.svg);;PNG (*.png);;PDF (*.pdf)"));
-    if (!name.isEmpty()) exportNow(name.toStdString());
+    QFileDialog dialog(this, tr("Export the figure"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({tr("SVG (*.svg)"), tr("PNG (*.png)"), tr("PDF (*.pdf)")});
+    dialog.selectFile(showingInversion() ? QStringLiteral("stress.svg") : QStringLiteral("stereonet.svg"));
+    fitFileDialog(dialog);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+      exportNow(dialog.selectedFiles().front().toStdString());
   });
 }
 
@@ -363,15 +430,20 @@ void ViewerWindow::closeAll_triggered() {
   guard_.run([&] {
     files_.clear();
     rebuild();
+    updateFileList();
   });
 }
 
 void ViewerWindow::recentFile_triggered(QAction* action) {
-  guard_.run([&] { openNow({action->data().toString().toStdString()}, std::nullopt); });
+  guard_.run([&] { openNow({action->data().toString().toStdString()}, std::nullopt, false); });
 }
 
 void ViewerWindow::option_changed() {
-  guard_.run([&] { rebuild(); });
+  guard_.run([&] {
+    rebuild();
+    // The stress figure on the new net, from the inversion held.
+    if (run_) stressView_->setFigure(analysis::stressFigure(*run_, options().net));
+  });
 }
 
 void ViewerWindow::show_toggled() {
@@ -397,66 +469,168 @@ void ViewerWindow::dropEvent(QDropEvent* event) {
 
 // ---- Commands -----------------------------------------------------------------
 
-void ViewerWindow::openFiles(const std::vector<std::string>& paths, std::optional<suitefiles::FileKind> kind) {
-  guard_.run([&] { openNow(paths, kind); });
+void ViewerWindow::openFiles(const std::vector<std::string>& paths, std::optional<suitefiles::FileKind> kind,
+                             bool thenInvert) {
+  guard_.run([&] { openNow(paths, kind, thenInvert); });
 }
 
 void ViewerWindow::exportTo(const std::string& path) {
   guard_.run([&] { exportNow(path); });
 }
 
-void ViewerWindow::openNow(const std::vector<std::string>& paths, std::optional<suitefiles::FileKind> kind) {
-  std::vector<OpenFile> files = files_;
-  for (const std::string& path : paths) files.push_back({path, kind});
-  // Read first: a file that fails leaves the ones open as they were.
-  Figure figure = build(files);
-  files_ = std::move(files);
-  netView_->setFigure(std::move(figure));
-  showInPanel(netView_->figure().show);
+void ViewerWindow::beginJob() {
+  if (job_)
+    throw RuntimeError(ErrorKind::InvalidProcedureCall,
+                       "a reading or an inversion is still running: wait for it or cancel it first");
+  job_ = std::make_shared<Job>();
+  progressBar_->setRange(0, 0);
+  progressBar_->setValue(0);
+  progressLabel_->setText(QString());
+  cancelButton_->setEnabled(true);
+  for (QWidget* widget : std::initializer_list<QWidget*>{progressLabel_, progressBar_, cancelButton_}) widget->show();
+  for (QAction* action : {open_, invert_, closeAll_}) action->setEnabled(false);
+  invertButton_->setEnabled(false);
+  progressTimer_.start();
+  progressTimer_timeout();
+}
+
+void ViewerWindow::endJob() {
+  job_.reset();
+  progressTimer_.stop();
+  for (QWidget* widget : std::initializer_list<QWidget*>{progressLabel_, progressBar_, cancelButton_}) widget->hide();
+  for (QAction* action : {open_, invert_, closeAll_}) action->setEnabled(true);
+  invertButton_->setEnabled(true);
+}
+
+// A failure on the worker comes back as the future's exception, wrapped by
+// QtConcurrent; it is unwrapped here and reported by the guard on the GUI
+// thread, as a failure of an event. A run cancelled or failed leaves the
+// document as it was.
+void ViewerWindow::openNow(const std::vector<std::string>& paths, std::optional<suitefiles::FileKind> kind,
+                           bool thenInvert) {
+  beginJob();
+  std::shared_ptr<Job> job = job_;
+  QtConcurrent::run([paths, kind, job] { return readFiles(paths, kind, job->cancel, job->read); })
+      .then(this,
+            [this, paths, thenInvert](std::optional<std::vector<DocumentFile>> read) {
+              endJob();
+              guard_.run([&] {
+                if (read)
+                  filesRead(std::move(*read), paths, thenInvert);
+                else
+                  statusBar()->showMessage(tr("Reading cancelled: no file was added"), 5000);
+              });
+            })
+      .onFailed(this, [this](const QUnhandledException& failure) {
+        endJob();
+        guard_.run([&] { std::rethrow_exception(failure.exception()); });
+      });
+}
+
+void ViewerWindow::filesRead(std::vector<DocumentFile> read, const std::vector<std::string>& paths,
+                             bool thenInvert) {
+  for (DocumentFile& file : read) files_.push_back(std::move(file));
+  rebuild();
   updateFileList();
   rememberRecent(paths);
   statusBar()->showMessage(QString::fromStdString(caption(netView_->figure())));
+  if (thenInvert) invertNow();
+}
+
+void ViewerWindow::invertNow() {
+  if (files_.empty())
+    throw RuntimeError(ErrorKind::InvalidProcedureCall, "no file is open to invert: open a fault-slip file first");
+  const std::string path = files_.back().path;
+  const std::optional<suitefiles::FileKind> kind = files_.back().kind;
+  analysis::InversionOptions options = inversionOptions();
+  options.kind = kind;
+  analysis::checkOptions(options);
+  beginJob();
+  job_->stage = 1;
+  std::shared_ptr<Job> job = job_;
+  QtConcurrent::run([path, options, job] {
+    analysis::RunControl control;
+    control.cancel = &job->cancel;
+    control.progress = [&job](std::string_view stage, std::size_t done, std::size_t total) {
+      job->stage = stage == "bootstrap" ? 2 : stage == "inverting" ? 1 : 0;
+      job->done = done;
+      job->total = total;
+    };
+    const analysis::InputFile input(path);
+    return analysis::runInversion(input, options, control);
+  })
+      .then(this,
+            [this](analysis::InversionRun run) {
+              endJob();
+              guard_.run([&] { inverted(std::move(run)); });
+            })
+      .onFailed(this, [this](const QUnhandledException& failure) {
+        endJob();
+        guard_.run([&] { std::rethrow_exception(failure.exception()); });
+      });
+}
+
+void ViewerWindow::inverted(analysis::InversionRun run) {
+  lastRunCancelled_ = run.cancelled;
+  if (run.cancelled) {
+    statusBar()->showMessage(tr("Inversion cancelled: the figure shown is the one before"), 5000);
+    return;
+  }
+  run_ = std::move(run);
+  stressView_->setFigure(analysis::stressFigure(*run_, options().net));
+  views_->setCurrentWidget(stressView_);
+  showWarnings();
+  QString message = tr("Inverted %1: mean misfit %2 degrees")
+                        .arg(QString::fromStdString(quotedText(run_->input.name)))
+                        .arg(run_->result.meanMisfit, 0, 'f', 1);
+  if (run_->spread)
+    message += tr("; %1 of %2 resamples inverted")
+                   .arg(run_->spread->resamples.size() - run_->failedResamples)
+                   .arg(run_->spread->resamples.size());
+  statusBar()->showMessage(message);
 }
 
 void ViewerWindow::exportNow(const std::string& path) {
-  {
-    const std::optional<ImageFormat> format = formatOfName(path);
-    if (!format)
-      throw RuntimeError(ErrorKind::BadFileNameOrNumber,
-                         quotedText(path) + " ends in none of .svg, .png and .pdf");
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly))
-      throw RuntimeError(ErrorKind::PathFileAccessError,
-                         quotedText(path) + ": could not be written (" + file.errorString().toStdString() + ")");
-    writeFigure(currentView().figure(), file, *format, exportSize_->value(), path);
-    if (!file.commit())
-      throw RuntimeError(ErrorKind::PathFileAccessError,
-                         quotedText(path) + ": could not be written (" + file.errorString().toStdString() + ")");
-    statusBar()->showMessage(tr("Exported %1").arg(QString::fromStdString(path)), 5000);
-  }
+  const std::optional<ImageFormat> format = formatOfName(path);
+  if (!format)
+    throw RuntimeError(ErrorKind::BadFileNameOrNumber, quotedText(path) + " ends in none of .svg, .png and .pdf");
+  QSaveFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::WriteOnly))
+    throw RuntimeError(ErrorKind::PathFileAccessError,
+                       quotedText(path) + ": could not be written (" + file.errorString().toStdString() + ")");
+  writeFigure(currentView().figure(), file, *format, exportSize_->value(), path);
+  if (!file.commit())
+    throw RuntimeError(ErrorKind::PathFileAccessError,
+                       quotedText(path) + ": could not be written (" + file.errorString().toStdString() + ")");
+  statusBar()->showMessage(tr("Exported %1").arg(QString::fromStdString(quotedText(path))), 5000);
 }
 
-Figure ViewerWindow::build(const std::vector<OpenFile>& files) {
-  std::vector<std::string> warnings;
-  FigureBuilder builder(options(), [&](const std::string& warning) { warnings.push_back(warning); });
-  for (const OpenFile& file : files) {
-    suitefiles::SuiteFileReader reader(file.path, file.kind,
-                                       [&](const std::string& warning) { warnings.push_back(warning); });
-    builder.add(reader);
-  }
-  Figure figure = builder.finish();
-  warnings_ = std::move(warnings);
-  QString text;
-  for (const std::string& warning : warnings_) text += QString::fromStdString(warning) + '\n';
-  warningsView_->setPlainText(text);
-  return figure;
-}
-
+// The stereonet again from the document, with the panel's options.
 void ViewerWindow::rebuild() {
-  netView_->setFigure(build(files_));
+  std::vector<std::string> warnings;
+  netView_->setFigure(figureOf(files_, options(), [&](const std::string& w) { warnings.push_back(w); }));
+  figureWarnings_ = std::move(warnings);
   showInPanel(netView_->figure().show);
+  showWarnings();
   statusBar()->showMessage(QString::fromStdString(caption(netView_->figure())));
 }
+
+// The readers' warnings, the drawing's, and the inversion's (failed
+// resamples among them).
+void ViewerWindow::showWarnings() {
+  QString text;
+  for (const DocumentFile& file : files_)
+    for (const std::string& warning : file.warnings) text += QString::fromStdString(warning) + '\n';
+  for (const std::string& warning : figureWarnings_) text += QString::fromStdString(warning) + '\n';
+  if (run_) {
+    // The reader's warnings of the file inverted are among the files'.
+    for (std::size_t k = run_->input.warnings.size(); k < run_->warnings.size(); ++k)
+      text += tr("Inversion: %1\n").arg(QString::fromStdString(run_->warnings[k]));
+  }
+  warningsView_->setPlainText(text);
+}
+
+QString ViewerWindow::warningsText() const { return warningsView_->toPlainText(); }
 
 FigureOptions ViewerWindow::options() const {
   FigureOptions o;
@@ -469,6 +643,14 @@ FigureOptions ViewerWindow::options() const {
   o.grid = grid_->isChecked();
   o.kernel = kernel_->currentIndex() == 0 ? Kernel::ExponentialKamb : Kernel::Kamb;
   o.unit = unit_->currentIndex() == 0 ? DensityUnit::StandardDeviations : DensityUnit::UniformMultiples;
+  return o;
+}
+
+analysis::InversionOptions ViewerWindow::inversionOptions() const {
+  analysis::InversionOptions o;
+  if (planes_->currentIndex() > 0) o.planes = analysis::planesFromName(planes_->currentText().toStdString());
+  o.resamples = static_cast<std::uint64_t>(resamples_->value());
+  o.seed = static_cast<std::uint64_t>(seed_->value());
   return o;
 }
 

@@ -175,16 +175,7 @@ void FigureBuilder::add(suitefiles::SuiteFileReader& reader) {
   const std::size_t source = figure_.sources.size();
   figure_.sources.push_back({reader.name(), reader.kind(), 0});
   if (reader.kind() == suitefiles::FileKind::DirectLog) {
-    while (const std::optional<suitefiles::LineRecord> record = reader.nextLine()) {
-      ++figure_.sources[source].records;
-      FigureLine line{source, record->number, record->line, record->plunge, record->trend,
-                      Axis::fromPlungeTrend(record->plunge, record->trend)};
-      lines_.add(line.axis);
-      if (keeps(show_.lines)) {
-        figure_.lines.push_back(line);
-        ++kept_;
-      }
-    }
+    while (const std::optional<suitefiles::LineRecord> record = reader.nextLine()) addLine(source, *record);
     return;
   }
   // Fault-slip records are parsed ahead on a thread of their own while
@@ -207,6 +198,29 @@ void FigureBuilder::add(suitefiles::SuiteFileReader& reader) {
       ++figure_.sources[source].records;
       addFault(source, record, false);
     }
+}
+
+void FigureBuilder::addLine(std::size_t source, const suitefiles::LineRecord& record) {
+  ++figure_.sources[source].records;
+  FigureLine line{source, record.number, record.line, record.plunge, record.trend,
+                  Axis::fromPlungeTrend(record.plunge, record.trend)};
+  lines_.add(line.axis);
+  if (keeps(show_.lines)) {
+    figure_.lines.push_back(line);
+    ++kept_;
+  }
+}
+
+void FigureBuilder::add(const std::string& name, suitefiles::FileKind kind,
+                        std::span<const suitefiles::FaultRecord> faults, std::span<const suitefiles::LineRecord> lines) {
+  const std::size_t source = figure_.sources.size();
+  figure_.sources.push_back({name, kind, 0});
+  for (const suitefiles::LineRecord& record : lines) addLine(source, record);
+  const bool pairs = kind == suitefiles::FileKind::PseudoFocal;
+  for (std::size_t i = 0; i < faults.size(); ++i) {
+    ++figure_.sources[source].records;
+    addFault(source, faults[i], pairs && i % 2 == 1);
+  }
 }
 
 Figure FigureBuilder::finish() {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -179,10 +180,16 @@ class FigureBuilder {
  public:
   FigureBuilder(const FigureOptions& options, Warnings warnings);
   void add(suitefiles::SuiteFileReader& reader);
+  // The records of a file read before (the viewer's document), as add
+  // takes them from a reader: `faults` as nextFault gives them (the pairs
+  // of a pseudo focal file in order), `lines` those of DIRECT.OUT.
+  void add(const std::string& name, suitefiles::FileKind kind, std::span<const suitefiles::FaultRecord> faults,
+           std::span<const suitefiles::LineRecord> lines);
   Figure finish();
 
  private:
   void addFault(std::size_t source, const suitefiles::FaultRecord& record, bool auxiliary);
+  void addLine(std::size_t source, const suitefiles::LineRecord& record);
   // Whether a record of a layer drawn or not is kept for drawing one by
   // one; past kMostRecordsDrawn without a choice of layers, none is kept
   // and densities are drawn.
