@@ -169,7 +169,7 @@ TEST(Renderer, MarksOnTheRimAreCutAtThePrimitive) {
         // the net and its letters.
         if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) < 60) continue;
         if (r < layout.radius - 2) ++inside;
-        if (r > layout.radius + 2 && r < layout.radius + 30 * layout.unit) ++outside;
+        if (r > layout.radius + 2 && r < layout.radius + 22 * layout.unit) ++outside;
       }
     EXPECT_GT(inside, 0) << file;
     EXPECT_EQ(outside, 0) << file;

@@ -168,10 +168,13 @@ TEST(StressFigure, ManyFaultsAreDrawnAsAStatedSample) {
 
   const FigureSource source{"many.txt", suitefiles::FileKind::FaultSlip, static_cast<std::uint64_t>(faults)};
   const QByteArray svg = svgOf(stressFigure(Net{}, layer, source));
-  EXPECT_EQ(countIn(svg, QStringLiteral("path"), QStringLiteral("stroke"), QStringLiteral("#282828")),
-            static_cast<int>(kMostFitsDrawn));
+  // The net draws 300 of them, the Mohr diagram all it holds.
+  EXPECT_EQ(countIn(svg, QStringLiteral("path"), QStringLiteral("stroke"), QStringLiteral("#282828")), 300);
+  EXPECT_EQ(countIn(svg, QStringLiteral("ellipse"), QStringLiteral("fill"), QStringLiteral("#7832a0")) +
+                countIn(svg, QStringLiteral("circle"), QStringLiteral("fill"), QStringLiteral("#7832a0")),
+            static_cast<int>(kMostFitsDrawn) + 1);
   const QString text = textOf(svg);
-  for (const char* words : {"2000 of 5000 faults drawn", "2000 of 2700 resamples drawn",
+  for (const char* words : {"300 of 5000 faults on the net", "2000 in the Mohr diagram", "2000 of 2700 resamples drawn",
                             "300 resamples could not be inverted"})
     EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words << " in " << text.toStdString();
 }

@@ -348,8 +348,8 @@ void drawNet(QPainter& painter, const Figure& figure, const FigureLayout& layout
                         Mark{{-1, 0}, {-1, 0}, "W"}}) {
     const QPointF rim = layout.toPainter(m.at);
     painter.setPen(QPen(Qt::black, 1 * u));
-    painter.drawLine(rim, rim + m.out * (7 * u));
-    const QPointF middle = rim + m.out * (16 * u);
+    painter.drawLine(rim, rim + m.out * (5 * u));
+    const QPointF middle = rim + m.out * (13 * u);
     painter.setPen(Qt::black);
     painter.drawText(QRectF(middle.x() - 10 * u, middle.y() - 9 * u, 20 * u, 18 * u), Qt::AlignCenter,
                      QString::fromLatin1(m.letter));
@@ -402,6 +402,20 @@ void drawLabel(QPainter& painter, const QRectF& box, int flags, const QString& w
   painter.drawText(box, flags, words);
 }
 
+// A net holds fewer planes and arrows than a Mohr diagram holds points
+// before they hide one another: at most kMostFitsOnNet of the layer's
+// fits, evenly spaced.
+constexpr std::size_t kMostFitsOnNet = 300;
+
+std::vector<const StressFit*> fitsOnNet(const StressLayer& layer) {
+  std::vector<const StressFit*> fits;
+  const std::size_t n = layer.fits.size();
+  const std::size_t most = std::min(n, kMostFitsOnNet);
+  fits.reserve(most);
+  for (std::size_t j = 0; j < most; ++j) fits.push_back(&layer.fits[j * n / most]);
+  return fits;
+}
+
 void drawStressNet(QPainter& painter, const Figure& figure, const FigureLayout& layout) {
   const double u = layout.unit;
   const Net& net = figure.net;
@@ -409,10 +423,11 @@ void drawStressNet(QPainter& painter, const Figure& figure, const FigureLayout& 
   const Rim rim = Rim::of(layout);
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(kPlane, 0.7 * u));
-  for (const StressFit& fit : layer.fits) painter.drawPath(pathOf(net.greatCircle(fit.normal), layout));
-  for (const StressFit& fit : layer.fits) {
-    drawArrow(painter, layout.toPainter(net.project(fit.observed.axis())), arrowWay(fit.observed), u, kArrow, rim);
-    drawArrow(painter, layout.toPainter(net.project(fit.predicted.axis())), arrowWay(fit.predicted), u, kPredicted,
+  const std::vector<const StressFit*> onNet = fitsOnNet(layer);
+  for (const StressFit* fit : onNet) painter.drawPath(pathOf(net.greatCircle(fit->normal), layout));
+  for (const StressFit* fit : onNet) {
+    drawArrow(painter, layout.toPainter(net.project(fit->observed.axis())), arrowWay(fit->observed), u, kArrow, rim);
+    drawArrow(painter, layout.toPainter(net.project(fit->predicted.axis())), arrowWay(fit->predicted), u, kPredicted,
               rim);
   }
   for (std::size_t k = 0; k < 3; ++k) {
@@ -594,8 +609,14 @@ void drawStressLegend(QPainter& painter, const StressLayer& layer, const FigureL
   lines.label(QStringLiteral("fault (Mohr diagram)"));
   // What a figure of many faults leaves out (StressLayer's sample).
   painter.setFont(fontOf(9 * u));
-  if (layer.fits.size() < layer.faults)
-    lines.label(QStringLiteral("%1 of %2 faults drawn, evenly spaced").arg(layer.fits.size()).arg(layer.faults));
+  const std::size_t onNet = std::min(layer.fits.size(), kMostFitsOnNet);
+  if (onNet < layer.faults) {
+    lines.label(QStringLiteral("%1 of %2 faults on the net,").arg(onNet).arg(layer.faults));
+    if (layer.fits.size() < layer.faults)
+      lines.label(QStringLiteral("%1 in the Mohr diagram, evenly spaced").arg(layer.fits.size()));
+    else
+      lines.label(QStringLiteral("all in the Mohr diagram"));
+  }
   if (layer.axes[0].cloud.size() < layer.resamples)
     lines.label(
         QStringLiteral("%1 of %2 resamples drawn").arg(layer.axes[0].cloud.size()).arg(layer.resamples));
@@ -700,7 +721,7 @@ FigureLayout layoutFor(QSizeF size, bool stress) {
   // The height of the net's part: all of it, or 62% above the Mohr diagram.
   const double netHeight = stress ? (h - top) * 0.62 : h - top - 4 * u;
   // Room around the primitive for the letters N, E, S and W.
-  layout.radius = std::max(1.0, std::min(netWidth, netHeight) / 2 - 28 * u);
+  layout.radius = std::max(1.0, std::min(netWidth, netHeight) / 2 - 22 * u);
   layout.centre = QPointF(10 * u + netWidth / 2, top + netHeight / 2);
   layout.legend = QRectF(w - legendWidth, top + 10 * u, legendWidth - 10 * u, netHeight - 10 * u);
   if (stress) layout.mohr = QRectF(10 * u, top + netHeight + 6 * u, w - 20 * u, h - top - netHeight - 12 * u);
