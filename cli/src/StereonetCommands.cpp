@@ -190,7 +190,7 @@ void kinematicAxes(Call& call) {
            textrec::plainForm(std::round(axes.offPlane() * 10) / 10) + " degrees off its plane; its axes are those of the slip projected onto the plane");
     line.clear();
     for (const stereonet::Axis* axis : {&axes.p, &axes.t, &axes.b}) {
-      const stereonet::PlungeTrend pt = axis->plungeTrend();
+      const stereonet::TrendPlunge pt = axis->trendPlunge();
       if (!line.empty()) line += ' ';
       appendTenths(line, pt.trend, true);
       line += ' ';
