@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "analysis/Faults.h"
+#include "analysis/Files.h"
+
 namespace orvanta::stereonet {
 
 std::optional<std::vector<DocumentFile>> readFiles(const std::vector<std::string>& paths,
@@ -11,8 +14,10 @@ std::optional<std::vector<DocumentFile>> readFiles(const std::vector<std::string
   for (const std::string& path : paths) {
     DocumentFile file;
     file.path = path;
-    suitefiles::SuiteFileReader reader(path, kind,
-                                       [&file](const std::string& warning) { file.warnings.push_back(warning); });
+    // Opened as every face of the suite opens an input (analysis/Files.h).
+    const analysis::InputFile input(path);
+    suitefiles::SuiteFileReader reader = analysis::openReader(
+        input, kind, [&file](const std::string& warning) { file.warnings.push_back(warning); });
     file.kind = reader.kind();
     if (file.kind == suitefiles::FileKind::DirectLog) {
       while (std::optional<suitefiles::LineRecord> record = reader.nextLine()) {

@@ -34,8 +34,9 @@ struct ReadProgress {
   std::atomic<std::size_t> files{0};  // files read whole
 };
 
-// Reads the files at `paths` whole, each with `kind` or the kind told from
-// it. A failure is the reader's RuntimeError; when `cancel` is set the
+// Reads the files at `paths` whole, each opened as analysis::InputFile
+// opens an input and read with `kind` or the kind told from it. A failure
+// is the reader's RuntimeError; when `cancel` is set the
 // reading stops at the next record and nothing is returned.
 std::optional<std::vector<DocumentFile>> readFiles(const std::vector<std::string>& paths,
                                                    std::optional<suitefiles::FileKind> kind,
