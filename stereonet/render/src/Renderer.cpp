@@ -216,8 +216,13 @@ void drawPSymbol(QPainter& painter, QPointF at, double unit, const Rim& rim = {}
   const double u = unit * style.scale;
   painter.setPen(style.outline(0.8 * u));
   painter.setBrush(style.colour(kPColour));
+  const double r = 4.2 * u;
+  if (rim.holds(QRectF(at.x() - r, at.y() - r, 2 * r, 2 * r))) {
+    painter.drawEllipse(at, r, r);  // the common case, without a path
+    return;
+  }
   QPainterPath shape;
-  shape.addEllipse(at, 4.2 * u, 4.2 * u);
+  shape.addEllipse(at, r, r);
   rim.draw(painter, shape);
 }
 
@@ -226,8 +231,13 @@ void drawTSymbol(QPainter& painter, QPointF at, double unit, const Rim& rim = {}
   painter.setPen(style.outline(0.8 * u));
   painter.setBrush(style.colour(kTColour));
   const double h = 3.8 * u;
+  const QRectF square(at.x() - h, at.y() - h, 2 * h, 2 * h);
+  if (rim.holds(square)) {
+    painter.drawRect(square);
+    return;
+  }
   QPainterPath shape;
-  shape.addRect(QRectF(at.x() - h, at.y() - h, 2 * h, 2 * h));
+  shape.addRect(square);
   rim.draw(painter, shape);
 }
 
@@ -247,8 +257,13 @@ void drawPole(QPainter& painter, QPointF at, double unit, bool auxiliary, const 
   const double u = unit * style.scale;
   painter.setPen(Qt::NoPen);
   painter.setBrush(style.colour(auxiliary ? kAuxiliary : kPlane));
+  const double r = 2.4 * u;
+  if (rim.holds(QRectF(at.x() - r, at.y() - r, 2 * r, 2 * r))) {
+    painter.drawEllipse(at, r, r);
+    return;
+  }
   QPainterPath shape;
-  shape.addEllipse(at, 2.4 * u, 2.4 * u);
+  shape.addEllipse(at, r, r);
   rim.draw(painter, shape);
 }
 
