@@ -4,6 +4,8 @@
 
 #include "analysis/Faults.h"
 #include "analysis/Files.h"
+#include "analysis/FigureBuild.h"
+#include "textrec/RuntimeError.h"
 
 namespace orvanta::stereonet {
 
@@ -22,13 +24,13 @@ std::optional<std::vector<DocumentFile>> readFiles(const std::vector<std::string
     if (file.kind == suitefiles::FileKind::DirectLog) {
       while (std::optional<suitefiles::LineRecord> record = reader.nextLine()) {
         if (cancel.load(std::memory_order_relaxed)) return std::nullopt;
-        file.lines.push_back(*record);
+        file.lines.push_back({record->number, record->line, record->plunge, record->trend});
         progress.records.fetch_add(1, std::memory_order_relaxed);
       }
     } else {
       while (std::optional<suitefiles::FaultRecord> record = reader.nextFault()) {
         if (cancel.load(std::memory_order_relaxed)) return std::nullopt;
-        file.faults.push_back(std::move(*record));
+        file.faults.push_back({record->number, record->line, record->fault, record->focal});
         progress.records.fetch_add(1, std::memory_order_relaxed);
       }
     }
@@ -41,7 +43,18 @@ std::optional<std::vector<DocumentFile>> readFiles(const std::vector<std::string
 stereonet::Figure figureOf(const std::vector<DocumentFile>& files, const stereonet::FigureOptions& options,
                            const stereonet::Warnings& warnings) {
   stereonet::FigureBuilder builder(options, warnings);
-  for (const DocumentFile& file : files) builder.add(file.path, file.kind, file.faults, file.lines);
+  for (const DocumentFile& file : files) {
+    const std::size_t source = builder.addSource(analysis::figureSource(file.path, file.kind));
+    analysis::inDomainWords(
+        [&] {
+          for (const LineRecordIn& record : file.lines) builder.addLine(source, record);
+          // A pseudo focal file's records come in pairs, the auxiliary
+          // plane second.
+          const bool pairs = file.kind == suitefiles::FileKind::PseudoFocal;
+          for (std::size_t i = 0; i < file.faults.size(); ++i) builder.addFault(source, file.faults[i], pairs && i % 2 == 1);
+        },
+        quotedText(file.path) + ", ");
+  }
   return builder.finish();
 }
 

@@ -23,8 +23,8 @@ namespace orvanta::stereonet {
 struct DocumentFile {
   std::string path;
   suitefiles::FileKind kind = suitefiles::FileKind::FaultSlip;
-  std::vector<suitefiles::FaultRecord> faults;  // as nextFault gives them (pairs of a focal file in order)
-  std::vector<suitefiles::LineRecord> lines;    // DIRECT.OUT
+  std::vector<FaultRecordIn> faults;  // as nextFault gives them (pairs of a focal file in order)
+  std::vector<LineRecordIn> lines;    // DIRECT.OUT
   std::vector<std::string> warnings;            // the reader's, in file order
 };
 

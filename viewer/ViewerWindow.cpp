@@ -697,7 +697,7 @@ void ViewerWindow::updateFileList() {
   for (const FigureSource& source : netView_->figure().sources)
     fileList_->addItem(QStringLiteral("%1 (%2, %3)")
                            .arg(QFileInfo(QString::fromStdString(source.name)).fileName(),
-                                QString::fromUtf8(suitefiles::kindName(source.kind)))
+                                QString::fromStdString(source.kindName))
                            .arg(source.records));
 }
 

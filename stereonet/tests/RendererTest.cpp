@@ -13,21 +13,21 @@
 #include <cmath>
 #include <string>
 
+#include "analysis/FigureBuild.h"
 #include "testsupport/TempFolder.h"
 #include "textrec/RuntimeError.h"
+#include "testsupport/TestApplication.h"
 
 namespace orvanta::stereonet {
 namespace {
 
+using analysis::buildFigure;
+using analysis::showFromList;
+
 const std::string kConvertData = CONVERT_TEST_DATA;
 
 void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "stereonet_render_tests";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication* application = new QGuiApplication(argc, argv);
-  (void)application;
+  testsupport::ensureApplication<QGuiApplication>("stereonet_render_tests");
 }
 
 Figure figureOf(const std::string& path, const std::string& show, Net net = Net()) {
@@ -89,7 +89,7 @@ TEST(Renderer, AnSvgOfAnyFileNameIsXml) {
                         Case{"bell\x07tab\tesc\x1b.txt", QStringLiteral("bell\u2407tab\u2409esc\u241b.txt")},
                         Case{"del\x7f c1\xc2\x85 bad\xff.txt", QStringLiteral("del\u2421 c1\ufffd bad\ufffd.txt")}}) {
     Figure figure;
-    figure.sources.push_back({"/data/" + c.name, suitefiles::FileKind::FaultSlip, 3});
+    figure.sources.push_back({"/data/" + c.name, "slip", "fault-slip records", 3, "\"" + c.name + "\""});
     const QByteArray svg = written(figure, ImageFormat::Svg, 400);
     QXmlStreamReader xml(svg);
     QString description;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "textrec/RuntimeError.h"
 
 namespace orvanta::stereonet {
 namespace {
