@@ -90,5 +90,42 @@ TEST(FigureBuilder, AFailureEarlyInAPseudoFocalFileStopsTheReading) {
                RuntimeError);
 }
 
+// The P and T densities of one figure are contoured with one step, that
+// of the higher maximum: a band means the same density in both. Normal
+// faults dipping 30 to 70 degrees towards azimuths 0 to 89: P axes crowd
+// near the centre, T axes spread along a quarter of the rim, so their
+// maxima differ.
+TEST(FigureBuilder, ThePAndTDensitiesShareOneContourStep) {
+  testsupport::TempFolder folder;
+  std::string text = "360\r\n";
+  for (int k = 0; k < 360; ++k) {
+    const int dip = 30 + (k * 7) % 41;
+    const std::string azimuth = std::to_string(k % 90);
+    text += std::to_string(dip) + " " + azimuth + " " + std::to_string(dip) + " " + azimuth + "\r\n";
+  }
+  folder.write("normal.txt", text);
+  std::vector<std::string> warnings;
+  const Figure figure = densities(folder.pathOf("normal.txt"), warnings);
+  ASSERT_EQ(figure.densities.size(), 2u);
+  const DensityLayer& p = figure.densities[0];
+  const DensityLayer& t = figure.densities[1];
+  ASSERT_NE(p.grid.maximum, t.grid.maximum);
+  SCOPED_TRACE("maxima " + std::to_string(p.grid.maximum) + " and " + std::to_string(t.grid.maximum));
+  const DensityLayer& higher = p.grid.maximum > t.grid.maximum ? p : t;
+  const DensityLayer& lower = p.grid.maximum > t.grid.maximum ? t : p;
+  // The step of the higher maximum would leave T one level or none: the
+  // step is T's own, P has more levels than usual.
+  ASSERT_GE(lower.levels.size(), 2u);
+  EXPECT_GT(higher.levels.size(), 8u);
+  EXPECT_LE(higher.levels.size(), 16u);
+  // The lower one's levels are the first of the higher one's, all below
+  // its own maximum.
+  for (std::size_t k = 0; k < lower.levels.size(); ++k) {
+    EXPECT_EQ(lower.levels[k], higher.levels[k]);
+    EXPECT_LT(lower.levels[k], lower.grid.maximum);
+  }
+  EXPECT_EQ(lower.contours.size(), lower.levels.size());
+}
+
 }  // namespace
 }  // namespace orvanta::stereonet

@@ -75,6 +75,37 @@ TEST(Renderer, AnSvgHoldsOnePathPerPlaneDrawn) {
   }
 }
 
+// A file's name reaches the SVG in its description and its caption: any
+// name a file system allows still gives a document every XML parser reads,
+// whose description says the name. Control characters are shown as their
+// pictures (U+2400..), bytes that are no UTF-8 as U+FFFD.
+TEST(Renderer, AnSvgOfAnyFileNameIsXml) {
+  struct Case {
+    std::string name;
+    QString shown;
+  };
+  for (const Case& c : {Case{"R&D <2020>.txt", QStringLiteral("R&D <2020>.txt")},
+                        Case{"a\"b'c]]>.txt", QStringLiteral("a\"b'c]]>.txt")},
+                        Case{"bell\x07tab\tesc\x1b.txt", QStringLiteral("bell\u2407tab\u2409esc\u241b.txt")},
+                        Case{"del\x7f c1\xc2\x85 bad\xff.txt", QStringLiteral("del\u2421 c1\ufffd bad\ufffd.txt")}}) {
+    Figure figure;
+    figure.sources.push_back({"/data/" + c.name, "slip", "fault-slip records", 3, "\"" + c.name + "\""});
+    const QByteArray svg = written(figure, ImageFormat::Svg, 400);
+    QXmlStreamReader xml(svg);
+    QString description;
+    QString drawn;  // the text drawn, in order (a run of glyphs of one font per element)
+    while (!xml.atEnd()) {
+      xml.readNext();
+      if (xml.isStartElement() && xml.name() == QStringLiteral("desc")) description = xml.readElementText();
+      if (xml.isCharacters() && !xml.isWhitespace()) drawn += xml.text();
+    }
+    EXPECT_FALSE(xml.hasError()) << c.name << ": " << xml.errorString().toStdString();
+    EXPECT_TRUE(description.startsWith(c.shown + QStringLiteral(": 3 fault-slip records")))
+        << c.name << ": " << description.toStdString();
+    EXPECT_TRUE(drawn.contains(c.shown)) << c.name << ": " << drawn.toStdString();
+  }
+}
+
 TEST(Renderer, APngHasTheSizeAskedForAndShowsNorthUp) {
   // One line plunging 30 towards north: on an equal-area net of the lower
   // hemisphere it lies straight above the centre at sqrt(2) sin 30 = 0.707
@@ -109,6 +140,39 @@ TEST(Renderer, APngHasTheSizeAskedForAndShowsNorthUp) {
     ASSERT_GT(n, 0);
     EXPECT_NEAR(sx / n, expected.x(), 1.5);
     EXPECT_NEAR(sy / n, expected.y(), 1.5);
+  }
+}
+
+// Nothing drawn for a record reaches past the primitive circle, where the
+// letters N, E, S and W stand: lines on the rim (DIRECT.OUT, plunge 0) and
+// the P and T axes of a vertical strike-slip fault (both horizontal) are
+// cut at it. Their colours are looked for in a ring just outside it.
+TEST(Renderer, MarksOnTheRimAreCutAtThePrimitive) {
+  testsupport::TempFolder folder;
+  std::string direct =
+      "line data: angles with vertical-down, horizontal-north,horizontal-east,plunge,trend\r\n";
+  for (const char* line : {"90 0 90 0 0", "90 90 0 0 90", "90 180 90 0 180", "90 45 45 0 45"})
+    direct += std::string(line) + "\r\n";
+  folder.write("DIRECT.OUT", direct);
+  folder.write("strike_slip.txt", "2\r\n90 0 0 90\r\n90 45 0 135\r\n");
+  const int size = 800;
+  const FigureLayout layout = layoutFor(QSizeF(size, size));
+  for (const auto& [file, show] : {std::pair{"DIRECT.OUT", "lines"}, std::pair{"strike_slip.txt", "pt"}}) {
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(written(figureOf(folder.pathOf(file), show), ImageFormat::Png, size), "png"));
+    int inside = 0, outside = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const double r = std::hypot(x - layout.centre.x(), y - layout.centre.y());
+        const QColor c = image.pixelColor(x, y);
+        // Saturated: a symbol's colour, not the black, grey or white of
+        // the net and its letters.
+        if (std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) < 60) continue;
+        if (r < layout.radius - 2) ++inside;
+        if (r > layout.radius + 2 && r < layout.radius + 22 * layout.unit) ++outside;
+      }
+    EXPECT_GT(inside, 0) << file;
+    EXPECT_EQ(outside, 0) << file;
   }
 }
 

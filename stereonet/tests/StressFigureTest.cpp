@@ -131,5 +131,49 @@ TEST(StressFigure, AnSvgHoldsThreeMohrCirclesAndAPointPerFault) {
   }
 }
 
+// A figure of many faults holds and draws an evenly spaced sample of
+// them, and says so; its mean misfit is still that of every fault.
+TEST(StressFigure, ManyFaultsAreDrawnAsAStatedSample) {
+  const int faults = 5000;
+  const Fixture f = fixture(faults);
+  // Resamples as a bootstrap leaves them, one in ten failed: the layer
+  // samples the kept ones whatever their axes.
+  stress::Bootstrap boot;
+  boot.resamples.resize(3000);
+  for (std::size_t k = 0; k < boot.resamples.size(); ++k) {
+    boot.resamples[k].kept = k % 10 != 3;
+    boot.resamples[k].axes = f.result.stress.axes;
+    boot.failed += boot.resamples[k].kept ? 0 : 1;
+  }
+  const StressLayer layer = stressLayer(f.set, f.result, &boot);
+  EXPECT_EQ(layer.faults, static_cast<std::uint64_t>(faults));
+  ASSERT_EQ(layer.fits.size(), kMostFitsDrawn);
+  EXPECT_DOUBLE_EQ(layer.meanMisfit, f.result.meanMisfit);
+  // Evenly spaced, 2.5 faults apart: 0, 2, 5, 7, 10, ..., 4997.
+  const auto isNormalOf = [&](const Vector3& v, std::size_t fault) {
+    const Eigen::Vector3d& n = f.set.faults[f.result.fits[fault].fault].normal;
+    return v.north == n.x() && v.east == n.y() && v.down == n.z();
+  };
+  EXPECT_TRUE(isNormalOf(layer.fits[0].normal, 0));
+  EXPECT_TRUE(isNormalOf(layer.fits[1].normal, 2));
+  EXPECT_TRUE(isNormalOf(layer.fits[2].normal, 5));
+  EXPECT_TRUE(isNormalOf(layer.fits.back().normal, faults - 3));
+  EXPECT_EQ(layer.resamples, 2700u);
+  EXPECT_EQ(layer.failedResamples, 300u);
+  for (const StressAxisMark& mark : layer.axes) EXPECT_EQ(mark.cloud.size(), kMostCloudDrawn);
+
+  const FigureSource source{"many.txt", "slip", "fault-slip records", static_cast<std::uint64_t>(faults), "\"many.txt\""};
+  const QByteArray svg = svgOf(stressFigure(Net{}, layer, source));
+  // The net draws 300 of them, the Mohr diagram all it holds.
+  EXPECT_EQ(countIn(svg, QStringLiteral("path"), QStringLiteral("stroke"), QStringLiteral("#282828")), 300);
+  EXPECT_EQ(countIn(svg, QStringLiteral("ellipse"), QStringLiteral("fill"), QStringLiteral("#7832a0")) +
+                countIn(svg, QStringLiteral("circle"), QStringLiteral("fill"), QStringLiteral("#7832a0")),
+            static_cast<int>(kMostFitsDrawn) + 1);
+  const QString text = textOf(svg);
+  for (const char* words : {"300 of 5000 faults on the net", "2000 in the Mohr diagram", "2000 of 2700 resamples drawn",
+                            "300 resamples could not be inverted"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words << " in " << text.toStdString();
+}
+
 }  // namespace
 }  // namespace orvanta::stereonet

@@ -14,6 +14,28 @@ constexpr std::uint64_t kWarningsByRecord = 20;
 
 std::string oneDecimal(double value) { return orientation::numberText(std::round(value * 10) / 10); }
 
+// One contour step for two grids (the P and T axes of a figure), so that a
+// band means the same density in both: the step of the higher maximum
+// (contourLevels); when that leaves the lower grid fewer than two levels,
+// the step of the lower one, the higher then drawn with up to twice the
+// usual number of levels (its densest part in the top band).
+std::vector<double> sharedLevels(const DensityGrid& a, const DensityGrid& b) {
+  constexpr int kMost = 8;
+  const DensityGrid& higher = a.maximum >= b.maximum ? a : b;
+  const DensityGrid& lower = a.maximum >= b.maximum ? b : a;
+  std::vector<double> levels = contourLevels(higher, kMost);
+  const auto below = [](const std::vector<double>& all, double maximum) {
+    return std::count_if(all.begin(), all.end(), [&](double level) { return level < maximum; });
+  };
+  if (levels.empty() || below(levels, lower.maximum) >= 2) return levels;
+  const std::vector<double> fine = contourLevels(lower, kMost);
+  if (fine.empty()) return levels;
+  const double step = fine.front();
+  levels.clear();
+  for (int k = 1; k <= 2 * kMost && k * step < higher.maximum; ++k) levels.push_back(k * step);
+  return levels;
+}
+
 }  // namespace
 
 std::optional<Show> showFromList(std::string_view list, std::string* unknown) {
@@ -157,11 +179,14 @@ Figure FigureBuilder::finish() {
               std::string(kShowWords) + ") to draw every record");
   figure_.show = show_;
   if (show_.density) {
-    const auto layer = [](DensityOf of, DensityGrid grid) {
+    // `levels`: a step shared with another layer, cut to this grid's
+    // maximum; none given, the grid's own.
+    const auto layer = [](DensityOf of, DensityGrid grid, std::optional<std::vector<double>> levels = {}) {
       DensityLayer d;
       d.of = of;
       d.grid = std::move(grid);
-      d.levels = contourLevels(d.grid);
+      d.levels = levels ? std::move(*levels) : contourLevels(d.grid);
+      std::erase_if(d.levels, [&](double level) { return level >= d.grid.maximum; });
       d.contours = contours(d.grid, d.levels);
       return d;
     };
@@ -171,8 +196,9 @@ Figure FigureBuilder::finish() {
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     if (p_.count() > 0) {
       std::vector<DensityGrid> grids = densities({&p_, &t_}, options_.kernel, options_.sigma, options_.unit, threads);
-      figure_.densities.push_back(layer(DensityOf::PAxes, std::move(grids[0])));
-      figure_.densities.push_back(layer(DensityOf::TAxes, std::move(grids[1])));
+      const std::vector<double> levels = sharedLevels(grids[0], grids[1]);
+      figure_.densities.push_back(layer(DensityOf::PAxes, std::move(grids[0]), levels));
+      figure_.densities.push_back(layer(DensityOf::TAxes, std::move(grids[1]), levels));
     }
     if (lines_.count() > 0)
       figure_.densities.push_back(

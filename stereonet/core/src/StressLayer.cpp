@@ -1,5 +1,6 @@
 #include "stereonet/StressLayer.h"
 
+#include <algorithm>
 #include <utility>
 
 
@@ -7,6 +8,16 @@ namespace orvanta::stereonet {
 namespace {
 
 Vector3 vectorOf(const Eigen::Vector3d& v) { return {v.x(), v.y(), v.z()}; }
+
+// Whether item i of n is in the evenly spaced sample of at most `most`:
+// items floor(j n / most) for j = 0 .. most - 1, all of them when n <= most.
+bool sampled(std::size_t i, std::size_t n, std::size_t most) {
+  if (n <= most) return true;
+  // Only the smallest j with j n / most >= i, ceil(i most / n), can land
+  // on i.
+  const std::size_t j = (i * most + n - 1) / n;
+  return j < most && j * n / most == i;
+}
 
 }  // namespace
 
@@ -17,16 +28,25 @@ StressLayer stressLayer(const stress::FaultSet& set, const stress::Inversion& re
   layer.values = result.stress.values;
   layer.phi = result.stress.phi;
   layer.meanMisfit = result.meanMisfit;
-  for (const stress::FaultFit& fit : result.fits) {
+  const std::size_t count = result.fits.size();
+  layer.faults = count;
+  layer.fits.reserve(std::min(count, kMostFitsDrawn));
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!sampled(i, count, kMostFitsDrawn)) continue;
+    const stress::FaultFit& fit = result.fits[i];
     const stress::Fault& fault = set.faults[fit.fault];
     layer.fits.push_back({vectorOf(fault.normal), Direction(vectorOf(fault.slip)), Direction(vectorOf(fit.predicted)),
                           fit.misfit, fit.normalStress, fit.shearStress});
   }
   if (bootstrap != nullptr) {
+    const std::size_t kept = bootstrap->resamples.size() - bootstrap->failed;
+    layer.resamples = kept;
+    layer.failedResamples = bootstrap->failed;
     for (std::size_t k = 0; k < 3; ++k) {
       layer.axes[k].cone95 = bootstrap->cone95[k];
+      std::size_t i = 0;
       for (const stress::Resample& r : bootstrap->resamples)
-        if (r.kept) layer.axes[k].cloud.emplace_back(vectorOf(r.axes[k]));
+        if (r.kept && sampled(i++, kept, kMostCloudDrawn)) layer.axes[k].cloud.emplace_back(vectorOf(r.axes[k]));
     }
     layer.phi95 = std::array<double, 2>{bootstrap->phiLow, bootstrap->phiHigh};
   }

@@ -53,6 +53,25 @@ QColor rampColour(DensityOf of, double t) {
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
+// Text a file gave (its name in the caption) as drawn and as written into a
+// document's metadata: bytes that are no UTF-8 become U+FFFD, a C0 control
+// character or DEL its picture (U+2400 + c, U+2421), a C1 control U+FFFD.
+// So every character is one XML 1.0 allows, and a reader sees that a name
+// held a control character.
+QString shownText(const std::string& s) {
+  QString shown = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  for (QChar& c : shown) {
+    const char16_t u = c.unicode();
+    if (u < 0x20)
+      c = QChar(static_cast<char16_t>(0x2400 + u));
+    else if (u == 0x7f)
+      c = QChar(char16_t{0x2421});
+    else if ((u >= 0x80 && u < 0xa0) || u == 0xfffe || u == 0xffff)
+      c = QChar(char16_t{0xfffd});
+  }
+  return shown;
+}
+
 std::string angle(double value) { return textrec::plainForm(std::round(value * 10) / 10); }
 std::string lineText(const Axis& axis) { return trendPlungeText(axis.trendPlunge()); }
 
@@ -91,64 +110,161 @@ std::optional<QPointF> arrowWay(const Direction& slip) {
   return QPointF(s.east / h, -s.north / h);
 }
 
-void drawArrow(QPainter& painter, QPointF at, std::optional<QPointF> way, double unit,
-               const QColor& colour = kArrow) {
-  painter.setPen(QPen(colour, 1.2 * unit, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+// Where marks are drawn. On the net every mark is cut at the primitive
+// circle, so that nothing reaches past it onto the N or the legend; the cut
+// is made on the shapes themselves, since QSvgGenerator writes no clip
+// paths. In the legend (radius 0) nothing is cut.
+struct Rim {
+  QPointF centre;
+  double radius = 0;
+
+  static Rim of(const FigureLayout& layout) { return {layout.centre, layout.radius}; }
+  bool holds(QPointF p) const {
+    return std::hypot(p.x() - centre.x(), p.y() - centre.y()) <= radius;
+  }
+  bool holds(const QRectF& r) const {
+    return radius <= 0 || (holds(r.topLeft()) && holds(r.topRight()) && holds(r.bottomLeft()) && holds(r.bottomRight()));
+  }
+  // A filled shape, outlined with the painter's pen: whole, or its part
+  // inside the circle.
+  void draw(QPainter& painter, const QPainterPath& shape) const {
+    if (holds(shape.boundingRect())) {
+      painter.drawPath(shape);
+      return;
+    }
+    QPainterPath circle;
+    circle.addEllipse(centre, radius, radius);
+    const QPainterPath inside = shape.intersected(circle);
+    if (!inside.isEmpty()) painter.drawPath(inside);
+  }
+  // The part of the segment a..b inside the circle.
+  void drawLine(QPainter& painter, QPointF a, QPointF b) const {
+    if (radius <= 0) {
+      painter.drawLine(a, b);
+      return;
+    }
+    // |a + t (b - a) - centre| = radius, for t in 0..1.
+    const QPointF d = b - a, f = a - centre;
+    const double qa = QPointF::dotProduct(d, d), qb = 2 * QPointF::dotProduct(f, d),
+                 qc = QPointF::dotProduct(f, f) - radius * radius;
+    const double disc = qb * qb - 4 * qa * qc;
+    if (qa <= 0 || disc <= 0) return;
+    const double root = std::sqrt(disc);
+    const double t0 = std::max(0.0, (-qb - root) / (2 * qa)), t1 = std::min(1.0, (-qb + root) / (2 * qa));
+    if (t0 < t1) painter.drawLine(a + d * t0, a + d * t1);
+  }
+};
+
+// How the marks of records are drawn: in full over the figure, or, when
+// many lie beneath densities, small and light so that the contours stay
+// readable.
+struct MarkStyle {
+  double scale = 1;
+  bool light = false;
+
+  QColor colour(const QColor& full) const {
+    if (!light) return full;
+    const auto mix = [](int c) { return static_cast<int>(std::lround(c + (255 - c) * 0.55)); };
+    return {mix(full.red()), mix(full.green()), mix(full.blue())};
+  }
+  QPen outline(double width) const { return light ? QPen(Qt::NoPen) : QPen(Qt::white, width); }
+};
+
+void drawArrow(QPainter& painter, QPointF at, std::optional<QPointF> way, double unit, const QColor& colour = kArrow,
+               const Rim& rim = {}, const MarkStyle& style = {}) {
+  const double u = unit * style.scale;
+  const QColor shown = style.colour(colour);
+  painter.setPen(QPen(shown, 1.2 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   if (!way) {
     // Straight down or up: a ring, the slip has no way on the map.
     painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(at, 3 * unit, 3 * unit);
+    painter.drawEllipse(at, 3 * u, 3 * u);
     return;
   }
-  const double length = 16 * unit;
+  const double length = 16 * u;
   const QPointF tail = at - *way * (length / 2);
   const QPointF head = at + *way * (length / 2);
-  painter.drawLine(tail, head);
+  rim.drawLine(painter, tail, head);
   const QPointF side(-way->y(), way->x());
-  const QPolygonF tip{head + *way * (2.5 * unit), head - *way * (4 * unit) + side * (3 * unit),
-                      head - *way * (4 * unit) - side * (3 * unit)};
-  painter.setBrush(colour);
-  painter.drawPolygon(tip);
+  QPainterPath tip;
+  tip.addPolygon(QPolygonF{head + *way * (2.5 * u), head - *way * (4 * u) + side * (3 * u),
+                           head - *way * (4 * u) - side * (3 * u)});
+  tip.closeSubpath();
+  painter.setBrush(shown);
+  rim.draw(painter, tip);
 }
 
 // sigma1 a circle, sigma2 a triangle, sigma3 a square.
-void drawSigmaSymbol(QPainter& painter, std::size_t k, QPointF at, double unit) {
+void drawSigmaSymbol(QPainter& painter, std::size_t k, QPointF at, double unit, const Rim& rim = {}) {
   painter.setPen(QPen(Qt::white, 1 * unit));
   painter.setBrush(kSigma[k]);
   const double h = 6.5 * unit;
-  if (k == 0)
-    painter.drawEllipse(at, h, h);
-  else if (k == 1)
-    painter.drawPolygon(QPolygonF{at + QPointF(0, -1.2 * h), at + QPointF(1.1 * h, 0.8 * h),
-                                  at + QPointF(-1.1 * h, 0.8 * h)});
-  else
-    painter.drawRect(QRectF(at.x() - 0.9 * h, at.y() - 0.9 * h, 1.8 * h, 1.8 * h));
+  QPainterPath shape;
+  if (k == 0) {
+    shape.addEllipse(at, h, h);
+  } else if (k == 1) {
+    shape.addPolygon(QPolygonF{at + QPointF(0, -1.2 * h), at + QPointF(1.1 * h, 0.8 * h),
+                               at + QPointF(-1.1 * h, 0.8 * h)});
+    shape.closeSubpath();
+  } else {
+    shape.addRect(QRectF(at.x() - 0.9 * h, at.y() - 0.9 * h, 1.8 * h, 1.8 * h));
+  }
+  rim.draw(painter, shape);
 }
 
-void drawPSymbol(QPainter& painter, QPointF at, double unit) {
-  painter.setPen(QPen(Qt::white, 0.8 * unit));
-  painter.setBrush(kPColour);
-  painter.drawEllipse(at, 4.2 * unit, 4.2 * unit);
+void drawPSymbol(QPainter& painter, QPointF at, double unit, const Rim& rim = {}, const MarkStyle& style = {}) {
+  const double u = unit * style.scale;
+  painter.setPen(style.outline(0.8 * u));
+  painter.setBrush(style.colour(kPColour));
+  const double r = 4.2 * u;
+  if (rim.holds(QRectF(at.x() - r, at.y() - r, 2 * r, 2 * r))) {
+    painter.drawEllipse(at, r, r);  // the common case, without a path
+    return;
+  }
+  QPainterPath shape;
+  shape.addEllipse(at, r, r);
+  rim.draw(painter, shape);
 }
 
-void drawTSymbol(QPainter& painter, QPointF at, double unit) {
-  painter.setPen(QPen(Qt::white, 0.8 * unit));
-  painter.setBrush(kTColour);
-  const double h = 3.8 * unit;
-  painter.drawRect(QRectF(at.x() - h, at.y() - h, 2 * h, 2 * h));
+void drawTSymbol(QPainter& painter, QPointF at, double unit, const Rim& rim = {}, const MarkStyle& style = {}) {
+  const double u = unit * style.scale;
+  painter.setPen(style.outline(0.8 * u));
+  painter.setBrush(style.colour(kTColour));
+  const double h = 3.8 * u;
+  const QRectF square(at.x() - h, at.y() - h, 2 * h, 2 * h);
+  if (rim.holds(square)) {
+    painter.drawRect(square);
+    return;
+  }
+  QPainterPath shape;
+  shape.addRect(square);
+  rim.draw(painter, shape);
 }
 
-void drawLineSymbol(QPainter& painter, QPointF at, double unit) {
-  painter.setPen(QPen(Qt::white, 0.8 * unit));
-  painter.setBrush(kLineColour);
-  const double h = 5 * unit;
-  painter.drawPolygon(QPolygonF{at + QPointF(0, -h), at + QPointF(h, 0), at + QPointF(0, h), at + QPointF(-h, 0)});
+void drawLineSymbol(QPainter& painter, QPointF at, double unit, const Rim& rim = {}, const MarkStyle& style = {}) {
+  const double u = unit * style.scale;
+  painter.setPen(style.outline(0.8 * u));
+  painter.setBrush(style.colour(kLineColour));
+  const double h = 5 * u;
+  QPainterPath shape;
+  shape.addPolygon(QPolygonF{at + QPointF(0, -h), at + QPointF(h, 0), at + QPointF(0, h), at + QPointF(-h, 0)});
+  shape.closeSubpath();
+  rim.draw(painter, shape);
 }
 
-void drawPole(QPainter& painter, QPointF at, double unit, bool auxiliary) {
+void drawPole(QPainter& painter, QPointF at, double unit, bool auxiliary, const Rim& rim = {},
+              const MarkStyle& style = {}) {
+  const double u = unit * style.scale;
   painter.setPen(Qt::NoPen);
-  painter.setBrush(auxiliary ? kAuxiliary : kPlane);
-  painter.drawEllipse(at, 2.4 * unit, 2.4 * unit);
+  painter.setBrush(style.colour(auxiliary ? kAuxiliary : kPlane));
+  const double r = 2.4 * u;
+  if (rim.holds(QRectF(at.x() - r, at.y() - r, 2 * r, 2 * r))) {
+    painter.drawEllipse(at, r, r);
+    return;
+  }
+  QPainterPath shape;
+  shape.addEllipse(at, r, r);
+  rim.draw(painter, shape);
 }
 
 QPainterPath primitivePath(const FigureLayout& layout) {
@@ -157,8 +273,35 @@ QPainterPath primitivePath(const FigureLayout& layout) {
   return circle;
 }
 
-void drawDensityBands(QPainter& painter, const Figure& figure, const FigureLayout& layout) {
+// The P and T densities of a figure share their contour step (Figure.h),
+// so level k is one value in every layer: its colour is the k-th of a ramp
+// as long as the layer with the most levels.
+std::size_t mostLevels(const Figure& figure) {
+  std::size_t most = 0;
+  for (const DensityLayer& layer : figure.densities) most = std::max(most, layer.levels.size());
+  return most;
+}
+
+double rampAt(std::size_t k, std::size_t count) {
+  return count > 1 ? static_cast<double>(k) / static_cast<double>(count - 1) : 1.0;
+}
+
+// Records drawn beneath the densities: more symbols than this (P and T
+// axes count two each) give way to the contours.
+constexpr std::size_t kMostMarksOverDensity = 300;
+
+std::size_t marksDrawn(const Figure& figure) {
+  std::size_t marks = 0;
+  for (const FigureFault& f : figure.faults)
+    marks += (figure.show.planes ? 1 : 0) + (figure.show.poles ? 1 : 0) + (figure.show.slip ? 1 : 0) +
+             (figure.show.pt && !f.auxiliary ? 2 : 0);
+  if (figure.show.lines) marks += figure.lines.size();
+  return marks;
+}
+
+void drawDensityBands(QPainter& painter, const Figure& figure, const FigureLayout& layout, bool overMarks) {
   const QPainterPath circle = primitivePath(layout);
+  const std::size_t most = mostLevels(figure);
   for (const DensityLayer& layer : figure.densities) {
     const std::size_t count = layer.contours.size();
     for (std::size_t k = 0; k < count; ++k) {
@@ -167,12 +310,11 @@ void drawDensityBands(QPainter& painter, const Figure& figure, const FigureLayou
       QPainterPath region;
       region.setFillRule(Qt::OddEvenFill);
       for (const Polyline& loop : layer.contours[k].loops) region.addPolygon(polygonOf(loop, layout));
-      const double t = count > 1 ? static_cast<double>(k) / static_cast<double>(count - 1) : 1.0;
       painter.setPen(Qt::NoPen);
       // Translucent, so that the bands of P and T axes show through each
-      // other where they meet.
-      QColor fill = rampColour(layer.of, t);
-      if (figure.densities.size() > 1) fill.setAlpha(170);
+      // other where they meet, and the records beneath show through them.
+      QColor fill = rampColour(layer.of, rampAt(k, most));
+      if (figure.densities.size() > 1 || overMarks) fill.setAlpha(170);
       painter.setBrush(fill);
       painter.drawPath(region.intersected(circle));
     }
@@ -190,6 +332,8 @@ void drawContourLines(QPainter& painter, const Figure& figure, const FigureLayou
   }
 }
 
+// The primitive circle, the centre, and a tick and a letter at north, east,
+// south and west.
 void drawNet(QPainter& painter, const Figure& figure, const FigureLayout& layout) {
   const double u = layout.unit;
   if (figure.grid) {
@@ -200,25 +344,38 @@ void drawNet(QPainter& painter, const Figure& figure, const FigureLayout& layout
   painter.setPen(QPen(Qt::black, 1.5 * u));
   painter.setBrush(Qt::NoBrush);
   painter.drawEllipse(layout.centre, layout.radius, layout.radius);
-  // The centre and the north mark.
   painter.setPen(QPen(Qt::black, 1 * u));
   const QPointF c = layout.centre;
   painter.drawLine(c - QPointF(5 * u, 0), c + QPointF(5 * u, 0));
   painter.drawLine(c - QPointF(0, 5 * u), c + QPointF(0, 5 * u));
-  const QPointF top = layout.toPainter({0, 1});
-  painter.drawLine(top, top - QPointF(0, 8 * u));
+  struct Mark {
+    Point at;
+    QPointF out;  // away from the centre on the page
+    const char* letter;
+  };
   painter.setFont(fontOf(14 * u));
-  painter.setPen(Qt::black);
-  painter.drawText(QRectF(top.x() - 20 * u, top.y() - 28 * u, 40 * u, 18 * u), Qt::AlignCenter, QStringLiteral("N"));
+  for (const Mark& m : {Mark{{0, 1}, {0, -1}, "N"}, Mark{{1, 0}, {1, 0}, "E"}, Mark{{0, -1}, {0, 1}, "S"},
+                        Mark{{-1, 0}, {-1, 0}, "W"}}) {
+    const QPointF rim = layout.toPainter(m.at);
+    painter.setPen(QPen(Qt::black, 1 * u));
+    painter.drawLine(rim, rim + m.out * (5 * u));
+    const QPointF middle = rim + m.out * (13 * u);
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(middle.x() - 10 * u, middle.y() - 9 * u, 20 * u, 18 * u), Qt::AlignCenter,
+                     QString::fromLatin1(m.letter));
+  }
 }
 
-void drawRecords(QPainter& painter, const Figure& figure, const FigureLayout& layout) {
+void drawRecords(QPainter& painter, const Figure& figure, const FigureLayout& layout, const MarkStyle& style) {
   const double u = layout.unit;
   const Net& net = figure.net;
+  const Rim rim = Rim::of(layout);
   if (figure.show.planes) {
     painter.setBrush(Qt::NoBrush);
     for (const FigureFault& f : figure.faults) {
-      QPen pen(f.auxiliary ? kAuxiliary : kPlane, 0.9 * u);
+      QColor colour = style.colour(f.auxiliary ? kAuxiliary : kPlane);
+      if (style.light) colour.setAlpha(60);  // a thousand planes beneath still leave the bands readable
+      QPen pen(colour, 0.9 * u * style.scale);
       if (f.auxiliary) pen.setDashPattern({5, 3});
       painter.setPen(pen);
       painter.drawPath(pathOf(net.greatCircle(f.vectors.normal), layout));
@@ -226,40 +383,78 @@ void drawRecords(QPainter& painter, const Figure& figure, const FigureLayout& la
   }
   if (figure.show.poles)
     for (const FigureFault& f : figure.faults)
-      drawPole(painter, layout.toPainter(net.project(Axis(f.vectors.normal))), u, f.auxiliary);
+      drawPole(painter, layout.toPainter(net.project(Axis(f.vectors.normal))), u, f.auxiliary, rim, style);
   if (figure.show.slip)
     for (const FigureFault& f : figure.faults) {
       const Point at = figure.arrows == Arrows::OnPole ? net.project(Axis(f.vectors.normal))
                                                        : net.project(f.vectors.slip.axis());
-      drawArrow(painter, layout.toPainter(at), arrowWay(f.vectors.slip), u);
+      drawArrow(painter, layout.toPainter(at), arrowWay(f.vectors.slip), u, kArrow, rim, style);
     }
   if (figure.show.pt)
     for (const FigureFault& f : figure.faults) {
       if (f.auxiliary) continue;  // the same axes as its fault
-      drawPSymbol(painter, layout.toPainter(net.project(f.axes.p)), u);
-      drawTSymbol(painter, layout.toPainter(net.project(f.axes.t)), u);
+      drawPSymbol(painter, layout.toPainter(net.project(f.axes.p)), u, rim, style);
+      drawTSymbol(painter, layout.toPainter(net.project(f.axes.t)), u, rim, style);
     }
   if (figure.show.lines)
-    for (const FigureLine& l : figure.lines) drawLineSymbol(painter, layout.toPainter(net.project(l.axis)), u);
+    for (const FigureLine& l : figure.lines)
+      drawLineSymbol(painter, layout.toPainter(net.project(l.axis)), u, rim, style);
+}
+
+// A label on a white ground, so that it reads over clouds and planes.
+void drawLabel(QPainter& painter, const QRectF& box, int flags, const QString& words, const QColor& colour) {
+  const QRectF used = painter.boundingRect(box, flags, words);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(255, 255, 255, 215));
+  const double pad = used.height() * 0.12;
+  painter.drawRect(used.adjusted(-pad, 0, pad, 0));
+  painter.setPen(colour);
+  painter.drawText(box, flags, words);
+}
+
+// A net holds fewer planes and arrows than a Mohr diagram holds points
+// before they hide one another: at most kMostFitsOnNet of the layer's
+// fits, evenly spaced.
+constexpr std::size_t kMostFitsOnNet = 300;
+
+std::vector<const StressFit*> fitsOnNet(const StressLayer& layer) {
+  std::vector<const StressFit*> fits;
+  const std::size_t n = layer.fits.size();
+  const std::size_t most = std::min(n, kMostFitsOnNet);
+  fits.reserve(most);
+  for (std::size_t j = 0; j < most; ++j) fits.push_back(&layer.fits[j * n / most]);
+  return fits;
 }
 
 void drawStressNet(QPainter& painter, const Figure& figure, const FigureLayout& layout) {
   const double u = layout.unit;
   const Net& net = figure.net;
   const StressLayer& layer = *figure.stress;
+  const Rim rim = Rim::of(layout);
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(kPlane, 0.7 * u));
-  for (const StressFit& fit : layer.fits) painter.drawPath(pathOf(net.greatCircle(fit.normal), layout));
-  for (const StressFit& fit : layer.fits) {
-    drawArrow(painter, layout.toPainter(net.project(fit.observed.axis())), arrowWay(fit.observed), u);
-    drawArrow(painter, layout.toPainter(net.project(fit.predicted.axis())), arrowWay(fit.predicted), u, kPredicted);
+  const std::vector<const StressFit*> onNet = fitsOnNet(layer);
+  for (const StressFit* fit : onNet) painter.drawPath(pathOf(net.greatCircle(fit->normal), layout));
+  for (const StressFit* fit : onNet) {
+    drawArrow(painter, layout.toPainter(net.project(fit->observed.axis())), arrowWay(fit->observed), u, kArrow, rim);
+    drawArrow(painter, layout.toPainter(net.project(fit->predicted.axis())), arrowWay(fit->predicted), u, kPredicted,
+              rim);
   }
   for (std::size_t k = 0; k < 3; ++k) {
     QColor faint = kSigma[k];
     faint.setAlpha(90);
     painter.setPen(Qt::NoPen);
     painter.setBrush(faint);
-    for (const Axis& a : layer.axes[k].cloud) painter.drawEllipse(layout.toPainter(net.project(a)), 1.3 * u, 1.3 * u);
+    for (const Axis& a : layer.axes[k].cloud) {
+      const QPointF at = layout.toPainter(net.project(a));
+      if (rim.holds(QRectF(at.x() - 1.3 * u, at.y() - 1.3 * u, 2.6 * u, 2.6 * u)))
+        painter.drawEllipse(at, 1.3 * u, 1.3 * u);
+      else {
+        QPainterPath dot;
+        dot.addEllipse(at, 1.3 * u, 1.3 * u);
+        rim.draw(painter, dot);
+      }
+    }
   }
   for (std::size_t k = 0; k < 3; ++k) {
     if (!layer.axes[k].cone95) continue;
@@ -268,13 +463,18 @@ void drawStressNet(QPainter& painter, const Figure& figure, const FigureLayout& 
     for (const Polyline& piece : net.smallCircle(layer.axes[k].axis, *layer.axes[k].cone95))
       painter.drawPolyline(polygonOf(piece, layout));
   }
+  // The symbols, then their labels above everything: a label stands to the
+  // right of its symbol, or to the left when that is nearer the centre
+  // (an axis near the east rim), on a white ground.
+  for (std::size_t k = 0; k < 3; ++k) drawSigmaSymbol(painter, k, layout.toPainter(net.project(layer.axes[k].axis)), u, rim);
   painter.setFont(fontOf(13 * u));
   for (std::size_t k = 0; k < 3; ++k) {
     const QPointF at = layout.toPainter(net.project(layer.axes[k].axis));
-    drawSigmaSymbol(painter, k, at, u);
-    painter.setPen(kSigma[k].darker(140));
-    painter.drawText(QRectF(at.x() + 8 * u, at.y() - 22 * u, 40 * u, 18 * u), Qt::AlignLeft | Qt::AlignVCenter,
-                     kSigmaName[k]);
+    const bool left = at.x() > layout.centre.x() + 0.5 * layout.radius;
+    const QRectF box = left ? QRectF(at.x() - 48 * u, at.y() - 24 * u, 40 * u, 18 * u)
+                            : QRectF(at.x() + 8 * u, at.y() - 24 * u, 40 * u, 18 * u);
+    drawLabel(painter, box, (left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, kSigmaName[k],
+              kSigma[k].darker(140));
   }
 }
 
@@ -284,32 +484,59 @@ void drawMohr(QPainter& painter, const StressLayer& layer, const FigureLayout& l
   const double s1 = layer.values[0], s2 = layer.values[1], s3 = layer.values[2];
   // Equal scales on both axes: sigma n from sigma3 to sigma1 (a span of 1
   // in the normalisation), tau from 0 to half of it.
-  const double left = 40 * u, bottom = 30 * u, top = 14 * u;
+  const double left = 48 * u, bottom = 36 * u, top = 34 * u;
   const double span = std::max(s1 - s3, 1e-9);
   const double scale = std::min((box.width() - left - 20 * u) / (1.1 * span), (box.height() - bottom - top) / (0.55 * span));
   const double originX = box.left() + left + (box.width() - left - 20 * u - 1.1 * span * scale) / 2 + 0.05 * span * scale;
   const double originY = box.bottom() - bottom;
   const auto at = [&](double sn, double tau) { return QPointF(originX + (sn - s3) * scale, originY - tau * scale); };
 
-  // Axes, with their ticks at the principal stresses.
+  // Axes: sigma n with its ticks at the principal stresses, tau with a
+  // tick every tenth of sigma1 - sigma3.
   painter.setPen(QPen(Qt::black, 1 * u));
   painter.setBrush(Qt::NoBrush);
-  const QPointF axisStart = at(s3 - 0.05 * span, 0);
+  const double tauAxisSn = s3 - 0.05 * span;
+  const QPointF axisStart = at(tauAxisSn, 0);
   const QPointF axisEnd = at(s1 + 0.05 * span, 0);
   painter.drawLine(axisStart, axisEnd);
-  painter.drawLine(at(s3 - 0.05 * span, 0), at(s3 - 0.05 * span, 0.55 * span));
+  painter.drawLine(at(tauAxisSn, 0), at(tauAxisSn, 0.55 * span));
   painter.setFont(fontOf(10 * u));
-  for (std::size_t k = 0; k < 3; ++k) {
+  const double tauStep = 0.1 * span;
+  for (int i = 0; i * tauStep <= 0.5 * span + 1e-12; ++i) {
+    const QPointF tick = at(tauAxisSn, i * tauStep);
+    painter.drawLine(tick, tick - QPointF(4 * u, 0));
+    if (i % 2 == 0)
+      painter.drawText(QRectF(tick.x() - 40 * u, tick.y() - 7 * u, 34 * u, 14 * u), Qt::AlignRight | Qt::AlignVCenter,
+                       QString::number(i * tauStep, 'f', 1));
+  }
+  // The principal stresses' labels, sigma3 to sigma1 along the axis: a
+  // label that would run into the one before it goes a row lower, its tick
+  // drawn down to it (a small phi puts sigma2 next to sigma3, a large one
+  // next to sigma1).
+  const QFontMetricsF metrics(painter.font());
+  const double row = 13 * u;
+  QRectF before;
+  int rowOfBefore = 0;
+  for (std::size_t k : {std::size_t{2}, std::size_t{1}, std::size_t{0}}) {
     const QPointF tick = at(layer.values[k], 0);
-    painter.drawLine(tick, tick + QPointF(0, 4 * u));
-    painter.drawText(QRectF(tick.x() - 30 * u, tick.y() + 4 * u, 60 * u, 13 * u), Qt::AlignCenter,
-                     kSigmaName[k] + QStringLiteral(" ") + QString::number(layer.values[k], 'f', 2));
+    const QString words = kSigmaName[k] + QStringLiteral(" ") + QString::number(layer.values[k], 'f', 2);
+    const double width = metrics.horizontalAdvance(words) + 4 * u;
+    int rowHere = 0;
+    QRectF box(tick.x() - width / 2, tick.y() + 4 * u, width, row);
+    if (!before.isNull() && box.left() < before.right() && rowOfBefore == 0) {
+      rowHere = 1;
+      box.translate(0, row);
+    }
+    painter.drawLine(tick, tick + QPointF(0, 4 * u + rowHere * row));
+    painter.drawText(box, Qt::AlignCenter, words);
+    before = box;
+    rowOfBefore = rowHere;
   }
   painter.setFont(fontOf(13 * u));
   painter.drawText(QRectF(axisEnd.x() + 3 * u, axisEnd.y() - 9 * u, 30 * u, 18 * u), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("\u03c3n"));
-  const QPointF tauTop = at(s3 - 0.05 * span, 0.55 * span);
-  painter.drawText(QRectF(tauTop.x() - 34 * u, tauTop.y(), 30 * u, 16 * u), Qt::AlignRight | Qt::AlignTop,
+  const QPointF tauTop = at(tauAxisSn, 0.55 * span);
+  painter.drawText(QRectF(tauTop.x() - 34 * u, tauTop.y() - 16 * u, 30 * u, 16 * u), Qt::AlignRight | Qt::AlignBottom,
                    QStringLiteral("\u03c4"));
 
   // The three circles, upper halves.
@@ -389,6 +616,22 @@ void drawStressLegend(QPainter& painter, const StressLayer& layer, const FigureL
   painter.setBrush(kMohrPoint);
   painter.drawEllipse(QPointF(symbolX, lines.y), 2.2 * u, 2.2 * u);
   lines.label(QStringLiteral("fault (Mohr diagram)"));
+  // What a figure of many faults leaves out (StressLayer's sample).
+  painter.setFont(fontOf(9 * u));
+  const std::size_t onNet = std::min(layer.fits.size(), kMostFitsOnNet);
+  if (onNet < layer.faults) {
+    lines.label(QStringLiteral("%1 of %2 faults on the net,").arg(onNet).arg(layer.faults));
+    if (layer.fits.size() < layer.faults)
+      lines.label(QStringLiteral("%1 in the Mohr diagram, evenly spaced").arg(layer.fits.size()));
+    else
+      lines.label(QStringLiteral("all in the Mohr diagram"));
+  }
+  if (layer.axes[0].cloud.size() < layer.resamples)
+    lines.label(
+        QStringLiteral("%1 of %2 resamples drawn").arg(layer.axes[0].cloud.size()).arg(layer.resamples));
+  if (layer.failedResamples > 0)
+    lines.label(QStringLiteral("%1 resamples could not be inverted").arg(layer.failedResamples));
+  painter.setFont(font);
 }
 
 void drawLegend(QPainter& painter, const Figure& figure, const FigureLayout& layout) {
@@ -435,6 +678,11 @@ void drawLegend(QPainter& painter, const Figure& figure, const FigureLayout& lay
     drawLineSymbol(painter, QPointF(symbolAt.x(), lines.y), u);
     lines.label(QStringLiteral("lines (DIRECT.OUT)"));
   }
+  if (!figure.densities.empty() && marksDrawn(figure) > kMostMarksOverDensity) {
+    painter.setFont(fontOf(9 * u));
+    lines.label(QStringLiteral("  drawn light, beneath the densities"));
+    painter.setFont(font);
+  }
   for (const DensityLayer& layer : figure.densities) {
     lines.y += lines.height * 0.5;
     painter.setFont(fontOf(11 * u));
@@ -443,16 +691,26 @@ void drawLegend(QPainter& painter, const Figure& figure, const FigureLayout& lay
     lines.label(QStringLiteral("%1, %2 lines")
               .arg(QString::fromUtf8(kernelText(figure.kernel)), QString::number(layer.grid.lines)));
     lines.label(QStringLiteral("in %1").arg(QString::fromUtf8(unitText(layer.grid.unit))));
-    lines.label(QStringLiteral("uniform %1, highest %2")
-              .arg(text(angle(layer.grid.uniformValue)), text(angle(layer.grid.maximum))));
+    // What the numbers mean: the value the whole net would have if the
+    // axes were spread evenly over it, and the value at the densest point.
+    lines.label(QStringLiteral("%1 if spread evenly,")
+                    .arg(text(angle(layer.grid.uniformValue))));
+    lines.label(QStringLiteral("%1 at the densest point").arg(text(angle(layer.grid.maximum))));
     const std::size_t count = layer.levels.size();
+    const std::size_t most = mostLevels(figure);
+    // More than eight levels (a step shared with a sparser layer) stand in
+    // half-height rows, every other one labelled.
+    const bool dense = count > 8;
+    const double rowHeight = lines.height;
+    if (dense) lines.height = rowHeight / 2;
     for (std::size_t k = 0; k < count; ++k) {
-      const double t = count > 1 ? static_cast<double>(k) / static_cast<double>(count - 1) : 1.0;
       painter.setPen(QPen(rampColour(layer.of, 1).darker(130), 0.6 * u));
-      painter.setBrush(rampColour(layer.of, t));
-      painter.drawRect(QRectF(box.left(), lines.y - 5 * u, 18 * u, 10 * u));
-      lines.label(QStringLiteral("%1 and above").arg(text(textrec::plainForm(layer.levels[k]))));
+      painter.setBrush(rampColour(layer.of, rampAt(k, most)));
+      painter.drawRect(QRectF(box.left(), lines.y - lines.height * 0.3, 18 * u, lines.height * 0.6));
+      lines.label(dense && k % 2 == 1 ? QString()
+                                      : QStringLiteral("%1 and above").arg(text(textrec::plainForm(layer.levels[k]))));
     }
+    lines.height = rowHeight;
     if (count == 0) lines.label(QStringLiteral("no level below the highest"));
     painter.setFont(font);
   }
@@ -467,11 +725,12 @@ FigureLayout layoutFor(QSizeF size, bool stress) {
   const double u = layout.unit;
   layout.caption = QRectF(10 * u, 6 * u, w - 20 * u, 34 * u);
   const double legendWidth = std::min(w * 0.34, 200 * u);
-  const double top = layout.caption.bottom() + 30 * u;
+  const double top = layout.caption.bottom() + 4 * u;
   const double netWidth = w - legendWidth - 20 * u;
   // The height of the net's part: all of it, or 62% above the Mohr diagram.
-  const double netHeight = stress ? (h - top) * 0.62 : h - top - 10 * u;
-  layout.radius = std::max(1.0, std::min(netWidth, netHeight) / 2 - 8 * u);
+  const double netHeight = stress ? (h - top) * 0.62 : h - top - 4 * u;
+  // Room around the primitive for the letters N, E, S and W.
+  layout.radius = std::max(1.0, std::min(netWidth, netHeight) / 2 - 22 * u);
   layout.centre = QPointF(10 * u + netWidth / 2, top + netHeight / 2);
   layout.legend = QRectF(w - legendWidth, top + 10 * u, legendWidth - 10 * u, netHeight - 10 * u);
   if (stress) layout.mohr = QRectF(10 * u, top + netHeight + 6 * u, w - 20 * u, h - top - netHeight - 12 * u);
@@ -489,16 +748,24 @@ void paint(QPainter& painter, const Figure& figure, QSizeF size) {
     drawStressNet(painter, figure, layout);
     drawStressLegend(painter, *figure.stress, layout);
     drawMohr(painter, *figure.stress, layout);
-  } else {
-    drawDensityBands(painter, figure, layout);
+  } else if (!figure.densities.empty() && marksDrawn(figure) > kMostMarksOverDensity) {
+    // Many records give way to the densities: small and light beneath the
+    // translucent bands, the contour lines over both.
+    drawRecords(painter, figure, layout, MarkStyle{0.6, true});
+    drawDensityBands(painter, figure, layout, true);
     drawNet(painter, figure, layout);
     drawContourLines(painter, figure, layout);
-    drawRecords(painter, figure, layout);
+    drawLegend(painter, figure, layout);
+  } else {
+    drawDensityBands(painter, figure, layout, false);
+    drawNet(painter, figure, layout);
+    drawContourLines(painter, figure, layout);
+    drawRecords(painter, figure, layout, MarkStyle{});
     drawLegend(painter, figure, layout);
   }
   painter.setPen(Qt::black);
   painter.setFont(fontOf(12 * layout.unit));
-  painter.drawText(layout.caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text(caption(figure)));
+  painter.drawText(layout.caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, shownText(caption(figure)));
   painter.restore();
 }
 
@@ -653,7 +920,9 @@ void writeFigure(const Figure& figure, QIODevice& device, ImageFormat format, in
       generator.setSize(QSize(size, size));
       generator.setViewBox(QRectF(QPointF(0, 0), area));
       generator.setTitle(QStringLiteral("Stereonet"));
-      generator.setDescription(text(caption(figure)));
+      // QSvgGenerator writes the description into <desc> as it is given:
+      // escaped here, so that a name holding & or < stays text.
+      generator.setDescription(shownText(caption(figure)).toHtmlEscaped());
       QPainter painter;
       if (!painter.begin(&generator)) fail("the SVG picture could not be begun");
       paint(painter, figure, area);
@@ -679,7 +948,7 @@ void writeFigure(const Figure& figure, QIODevice& device, ImageFormat format, in
       QPdfWriter writer(&device);
       writer.setResolution(72);
       writer.setPageLayout(QPageLayout(QPageSize(area, QPageSize::Point), QPageLayout::Portrait, QMarginsF()));
-      writer.setTitle(text(caption(figure)));
+      writer.setTitle(shownText(caption(figure)));
       writer.setCreator(QStringLiteral("Orvanta stereonet"));
       QPainter painter;
       if (!painter.begin(&writer)) fail("the PDF page could not be begun");

@@ -88,6 +88,10 @@ struct FigureLine {
 enum class DensityOf { PAxes, TAxes, Lines };
 std::string_view densityOfText(DensityOf of);  // "P axes", "T axes", "lines"
 
+// The P and T axes of a figure share one contour step, so that a band
+// means the same density in both: that of the higher maximum, or, when it
+// would leave the lower grid fewer than two levels, that of the lower (the
+// higher then has up to 16 levels).
 struct DensityLayer {
   DensityOf of = DensityOf::PAxes;
   DensityGrid grid;
@@ -142,12 +146,21 @@ struct StressFit {
   double shearStress = 0;
 };
 
+// A figure of many faults draws an evenly spaced sample of them (the fits
+// and the resampled axes held are that sample; the counts say of how many),
+// so that its memory and its drawing do not grow with the file.
+inline constexpr std::size_t kMostFitsDrawn = 2000;
+inline constexpr std::size_t kMostCloudDrawn = 2000;  // resampled axes per principal axis
+
 struct StressLayer {
   std::array<StressAxisMark, 3> axes;  // sigma1, sigma2, sigma3
   std::array<double, 3> values{};      // principal stresses, normalised
   double phi = 0;
   std::optional<std::array<double, 2>> phi95;
-  std::vector<StressFit> fits;
+  std::vector<StressFit> fits;  // all of them, or a sample of kMostFitsDrawn
+  std::uint64_t faults = 0;     // fits in the inversion
+  std::uint64_t resamples = 0;  // resamples kept, of which a cloud holds all or a sample
+  std::uint64_t failedResamples = 0;
   double meanMisfit = 0;
 };
 

@@ -1,6 +1,8 @@
 // The viewer under the offscreen platform: it opens every kind of the
 // suite's files, exports all three formats, names the record under the
 // pointer, keeps recent files, and a file that fails leaves what was open.
+// Reading and inverting run on a worker: the tests wait for the run with
+// the event loop turning, as a user's window would.
 #include "ViewerWindow.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +14,14 @@
 #include <QImage>
 #include <QMimeData>
 #include <QUrl>
+#include <QComboBox>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -42,6 +50,11 @@ void ensureApplication() {
   (void)application;
 }
 
+// Turns the event loop until the window's run on the worker has ended.
+void settle(ViewerWindow& window) {
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.busy(); }, 600000)) << "the run did not end";
+}
+
 std::string contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -62,6 +75,7 @@ TEST_F(Viewer, OpensEveryKindOfTheSuitesFiles) {
   window.resize(1000, 700);
   window.openFiles({kConvertData + "/usgs_focal.txt", kConvertData + "/fault_slip.txt",
                     kConvertData + "/pseudo_focal.txt", kSuiteData + "/DIRECT.OUT"});
+  settle(window);
   EXPECT_TRUE(platform.reportedErrors.empty());
   const Figure& figure = window.figure();
   ASSERT_EQ(figure.sources.size(), 4u);
@@ -105,6 +119,7 @@ TEST_F(Viewer, InversionChooserListsTheFaultSlipFilesOfTheCurrentFolderFirst) {
   // Choosing a file opens it and inverts it: exact slips of the tensor
   // with sigma1 at trend 30, plunge 60 and phi 0.35 (cli/tests).
   emit chooser->filesSelected({QString::fromStdString((work / "exact_slips.txt").string())});
+  settle(window);  // the reading, then the inversion it starts
   EXPECT_TRUE(platform.reportedErrors.empty());
   EXPECT_EQ(window.figure().faults.size(), 20u);
   EXPECT_TRUE(window.showingInversion());
@@ -125,9 +140,23 @@ TEST_F(Viewer, InversionChooserListsTheFaultSlipFilesOfTheCurrentFolderFirst) {
   std::filesystem::current_path(before);
 }
 
+// The folder scan reads a bounded prefix of each file: a count and a first
+// record placed after megabytes of blanks (a file it would otherwise take
+// as a fault-slip file) are not reached, and a file of megabytes without a
+// line end is passed over.
+TEST_F(Viewer, TheFolderScanReadsABoundedPrefixOfEachFile) {
+  const std::string blanks(4 << 20, ' ');
+  folder.write("late_count.txt", blanks + "1\n60 30 45 120\n");
+  folder.write("no_line_end.txt", std::string(3 << 20, '7'));
+  folder.write("early.txt", "1\n60 30 45 120\n" + blanks);
+  folder.write("padded.txt", "  2 \r\n60,30, 45 ,120\r\n50 10 40 80\r\n");
+  EXPECT_EQ(faultSlipFilesIn(folder.path().string()), (std::vector<std::string>{"early.txt", "padded.txt"}));
+}
+
 TEST_F(Viewer, ExportsSvgPngAndPdfThroughTheRenderer) {
   ViewerWindow window(platform);
   window.openFiles({kConvertData + "/fault_slip.txt"});
+  settle(window);
   for (const char* name : {"net.svg", "net.png", "net.pdf"}) window.exportTo(folder.pathOf(name));
   ASSERT_TRUE(platform.reportedErrors.empty()) << platform.reportedErrors.front().what();
   EXPECT_NE(contents(folder.pathOf("net.svg")).find("</svg>"), std::string::npos);
@@ -143,8 +172,10 @@ TEST_F(Viewer, ExportsSvgPngAndPdfThroughTheRenderer) {
 TEST_F(Viewer, AFileThatFailsLeavesWhatWasOpen) {
   ViewerWindow window(platform);
   window.openFiles({kConvertData + "/fault_slip.txt"});
+  settle(window);
   folder.write("broken.txt", "2\r\n60 30\r\n");
   window.openFiles({folder.pathOf("broken.txt")});
+  settle(window);
   ASSERT_EQ(platform.reportedErrors.size(), 1u);
   EXPECT_NE(platform.reportedErrors[0].detail().find("line 2: its first record holds 2 fields"), std::string::npos)
       << platform.reportedErrors[0].detail();
@@ -162,6 +193,7 @@ TEST_F(Viewer, OpensFilesDroppedOnIt) {
   EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&window, &drop);
+  settle(window);
   ASSERT_EQ(window.files().size(), 1u);
   EXPECT_EQ(window.figure().sources[0].kindName, "focal");
   // A link to the web is no file to open.
@@ -178,6 +210,7 @@ TEST_F(Viewer, HoverNamesTheRecordUnderThePointer) {
   window.resize(1000, 700);
   window.show();
   window.openFiles({kSuiteData + "/DIRECT.OUT"});
+  settle(window);
   NetView& view = window.netView();
   const FigureLayout layout = layoutFor(QSizeF(view.size()));
   // The first case: plunge 17.4, trend 70.89.
@@ -186,6 +219,119 @@ TEST_F(Viewer, HoverNamesTheRecordUnderThePointer) {
   ASSERT_TRUE(hit.has_value());
   EXPECT_NE(hit->text.find("Line of case 1 (line 2 of DIRECT.OUT)\ntrend 70.89, plunge 17.4"), std::string::npos)
       << hit->text;
+}
+
+// The window's control that offers `item`.
+QComboBox* comboOffering(ViewerWindow& window, const char* item) {
+  for (QComboBox* combo : window.findChildren<QComboBox*>())
+    if (combo->findText(QString::fromUtf8(item)) >= 0) return combo;
+  ADD_FAILURE() << "no control offers " << item;
+  return nullptr;
+}
+
+QSpinBox* bootstrapBox(ViewerWindow& window) {
+  for (QSpinBox* box : window.findChildren<QSpinBox*>())
+    if (box->specialValueText() == QStringLiteral("none")) return box;
+  ADD_FAILURE() << "no bootstrap box";
+  return nullptr;
+}
+
+// `copies` times the records of exact_slips.txt (20 faults of one tensor).
+void writeExactSlips(const std::string& path, int copies) {
+  std::ifstream in(kStressData + "/exact_slips.txt");
+  std::string count, record;
+  std::getline(in, count);
+  std::vector<std::string> records;
+  while (std::getline(in, record))
+    if (!record.empty()) records.push_back(record);
+  std::ofstream out(path, std::ios::binary);
+  out << records.size() * static_cast<std::size_t>(copies) << "\r\n";
+  for (int copy = 0; copy < copies; ++copy)
+    for (const std::string& r : records) out << r << "\n";
+}
+
+// A change of how to draw uses what was read: the file is gone, the figure
+// is drawn again on the other projection with its records.
+TEST_F(Viewer, AnOptionChangeDrawsAgainWithoutReading) {
+  ViewerWindow window(platform);
+  std::filesystem::copy_file(kConvertData + "/fault_slip.txt", folder.path() / "gone.txt");
+  window.openFiles({folder.pathOf("gone.txt")});
+  settle(window);
+  std::filesystem::remove(folder.path() / "gone.txt");
+  QComboBox* projection = comboOffering(window, "equal-angle (Wulff)");
+  ASSERT_NE(projection, nullptr);
+  projection->setCurrentIndex(projection->findText(QStringLiteral("equal-angle (Wulff)")));
+  EXPECT_FALSE(window.busy());
+  EXPECT_TRUE(platform.reportedErrors.empty());
+  EXPECT_EQ(window.figure().net.projection(), Projection::EqualAngle);
+  EXPECT_EQ(window.figure().faults.size(), 15u);
+}
+
+// A bootstrap of 100,000 faults runs on the worker: the event loop keeps
+// turning (a timer keeps firing) while the progress bar counts the
+// resamples, and Cancel ends the run, leaving no inversion shown.
+TEST_F(Viewer, ABootstrapOfManyFaultsLeavesTheWindowAnsweringAndCancelEndsIt) {
+  writeExactSlips(folder.pathOf("many.txt"), 5000);
+  ViewerWindow window(platform);
+  window.openFiles({folder.pathOf("many.txt")});
+  settle(window);
+  ASSERT_EQ(window.figure().recordsRead(), 100000u);
+  bootstrapBox(window)->setValue(1000);
+
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+  ticker.start(10);
+  window.invert();
+  ASSERT_TRUE(window.busy());
+  EXPECT_TRUE(window.cancelButton().isVisible() || !window.isVisible());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return window.progressBar().maximum() == 1000 && window.progressBar().value() > 0; }, 600000))
+      << "no resample counted";
+  // Seen while the run goes on: the loop turned during it.
+  EXPECT_TRUE(window.busy());
+  EXPECT_GT(ticks, 0);
+  const int value = window.progressBar().value();
+  EXPECT_LT(value, 1000);
+  QTest::mouseClick(&window.cancelButton(), Qt::LeftButton);
+  settle(window);
+  EXPECT_TRUE(platform.reportedErrors.empty()) << platform.reportedErrors.front().what();
+  EXPECT_TRUE(window.lastRunCancelled());
+  EXPECT_FALSE(window.inversion().has_value());
+  EXPECT_FALSE(window.stressView().figure().stress.has_value());
+}
+
+// The planes chosen reach the inversion, and the resamples that could not
+// be inverted are counted in the warnings (six faults: resamples drawing
+// fewer than four different ones fail).
+TEST_F(Viewer, ThePlanesChoiceReachesTheInversionAndFailedResamplesAreShown) {
+  std::ifstream in(kStressData + "/exact_slips.txt");
+  std::string line;
+  std::getline(in, line);
+  std::string six = "6\r\n";
+  for (int k = 0; k < 6 && std::getline(in, line); ++k) six += line + "\n";
+  folder.write("six.txt", six);
+  ViewerWindow window(platform);
+  QComboBox* planes = comboOffering(window, "random");
+  ASSERT_NE(planes, nullptr);
+  planes->setCurrentIndex(planes->findText(QStringLiteral("first")));
+  bootstrapBox(window)->setValue(300);
+  window.openFiles({folder.pathOf("six.txt")}, std::nullopt, true);
+  settle(window);
+  ASSERT_TRUE(platform.reportedErrors.empty()) << platform.reportedErrors.front().what();
+  ASSERT_TRUE(window.inversion().has_value());
+  const analysis::InversionRun& run = *window.inversion();
+  // A fault-slip file inverted with a choice of planes: each record and its
+  // auxiliary plane, the first taken.
+  EXPECT_TRUE(run.set.paired);
+  EXPECT_EQ(run.set.faults.size(), 12u);
+  EXPECT_EQ(run.choice, stress::PlaneChoice::First);
+  ASSERT_GT(run.failedResamples, 0u);
+  EXPECT_TRUE(window.warningsText().contains(
+      QStringLiteral("Inversion: %1 of 300 resamples could not be inverted").arg(run.failedResamples)))
+      << window.warningsText().toStdString();
+  ASSERT_TRUE(window.stressView().figure().stress);
+  EXPECT_EQ(window.stressView().figure().stress->failedResamples, run.failedResamples);
 }
 
 }  // namespace

@@ -47,19 +47,17 @@ int main(int argc, char** argv) {
     }
   }
 
+  const bool asPeltar = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() == QStringLiteral("peltar");
   orvanta::platform::QtPlatform platform;
-  orvanta::stereonet::ViewerWindow window(platform);
-  window.resize(1100, 780);
+  orvanta::stereonet::ViewerWindow window(platform, asPeltar ? QStringLiteral("Peltar") : QStringLiteral("Stereonet"));
+  window.resize(1200, 820);
   window.show();
   std::vector<std::string> files;
   for (const QString& file : parser.positionalArguments()) files.push_back(file.toStdString());
-  const bool asPeltar = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() == QStringLiteral("peltar");
   const bool inverting = asPeltar || parser.isSet(inversion);
-  if (!files.empty()) {
-    window.openFiles(files, fileKind);
-    if (inverting) window.invert();
-  } else if (inverting) {
+  if (!files.empty())
+    window.openFiles(files, fileKind, inverting);
+  else if (inverting)
     window.chooseForInversion();
-  }
   return application.exec();
 }

@@ -18,14 +18,23 @@ NetView::NetView(QWidget* parent) : QWidget(parent) {
 
 void NetView::setFigure(Figure figure) {
   figure_ = std::move(figure);
+  drawn_ = QImage();
   update();
 }
 
 std::optional<Hit> NetView::hitAt(QPoint point) const { return hitTest(figure_, QSizeF(size()), point, kReach); }
 
 void NetView::paintEvent(QPaintEvent*) {
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (drawn_.size() != pixels) {
+    drawn_ = QImage(pixels, QImage::Format_RGB32);
+    drawn_.setDevicePixelRatio(ratio);
+    QPainter onImage(&drawn_);
+    paint(onImage, figure_, QSizeF(size()));
+  }
   QPainter painter(this);
-  paint(painter, figure_, QSizeF(size()));
+  painter.drawImage(QPointF(0, 0), drawn_);
 }
 
 void NetView::mouseMoveEvent(QMouseEvent* event) {
