@@ -35,9 +35,10 @@ constexpr int kGridPhis = 11;
 constexpr double kGridSeparation = 0.25;
 // Minima closer than this (unit coordinates) are one.
 constexpr double kSameMinimum = 1e-6;
-// Other minima within this fraction of the best criterion are kept for the
-// bootstrap.
+// Other minima within this fraction of the best criterion, at most
+// kAlternatives of them, are kept for the bootstrap.
 constexpr double kAlternativeMargin = 0.1;
+constexpr std::size_t kAlternatives = 3;
 
 // Coefficients of u . sigma v over the five unknowns (Solver.h's basis).
 std::array<double, 5> bilinear(const Eigen::Vector3d& u, const Eigen::Vector3d& v) {
@@ -730,7 +731,7 @@ Search search(const Rows& rows, bool paired, PlaneChoice choice,
     result.best = std::move(again);
   }
   const double margin = found.front().refined.criterion * (1 + kAlternativeMargin);
-  for (std::size_t k = 1; k < found.size(); ++k) {
+  for (std::size_t k = 1; k < found.size() && result.alternatives.size() < kAlternatives; ++k) {
     if (!found[k].refined.degenerate && found[k].refined.criterion <= margin) {
       result.alternatives.push_back(found[k].refined.x);
     }

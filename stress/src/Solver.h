@@ -104,7 +104,7 @@ std::vector<Minimum> multistart(const Rows& rows, bool paired, PlaneChoice choic
                                 const std::vector<double>* penalties = nullptr);
 
 // The multistart, then the guard against vanishing shear (Inversion.h):
-// the best minimum, and the others within 10% of its criterion.
+// the best minimum, and up to three others within 10% of its criterion.
 struct Search {
   Minimum best;
   std::vector<Vector5d> alternatives;

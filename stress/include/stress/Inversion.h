@@ -77,10 +77,12 @@
 //    subset of a larger set), and 14 descents: 25 to 80 ms for 70 events in
 //    a Release build; a set of more than 400 events descends from every
 //    start on that subset and on the whole set from the best two only (for
-//    100,000 faults about 1.5 times the single descent's time).
-//    The local descent: Gauss-Newton on the residuals (p, q, d)/sqrt(p^2 +
-//    q^2 + d^2) - (1, 0, 0) (p, q the shear along and across the observed
-//    slip; their squares sum to 2 (1 - cos)), kept at unit norm, each step
+//    100,000 faults 0.1 to 0.2 s of CPU in all). The bootstrap descends
+//    from the whole set's minima only (Bootstrap.h).
+//    The local descent: Gauss-Newton on the residuals (p, q)/|tau| - (1, 0)
+//    (p, q the shear along and across the observed slip; half their squares
+//    sum to 1 - cos beta), below d on the gradient of the smoothed term
+//    with w (a a' + b b')/r^2 as its matrix, kept at unit norm, each step
 //    taken at right angles to the current tensor, halved until the
 //    criterion falls (each try is tested by the pass over the faults that
 //    computes the next step). Stop rule: a step below the tolerance (1e-12)
@@ -99,7 +101,7 @@
 // plane of each event. PlaneChoice::Best follows the iterative joint
 // inversion of Vavrycuk (2014, "Iterative joint inversion for stress and
 // fault orientations from focal mechanisms", Geophys. J. Int. 199, 69-77):
-// starting from the linear step on the first planes, each round
+// starting from each start of the search, each round
 // picks per event the plane that the current tensor makes more unstable,
 // the one with the larger Coulomb stress tau - mu sigma_n (normalised
 // tensor, mu = 0.6; Vavrycuk's instability I is an increasing linear
@@ -191,7 +193,8 @@ struct Inversion {
   // Sentences for the user: a descent that ran out of passes or rounds.
   std::vector<std::string> warnings;
   // The other minima the search reached whose criterion lies within 10%
-  // of the result's, best first: the bootstrap descends from them too.
+  // of the result's, the best three at most: the bootstrap descends from
+  // them too.
   std::vector<Eigen::Matrix3d> alternatives;
 };
 
