@@ -16,7 +16,6 @@ namespace {
 using Matrix5d = Eigen::Matrix<double, 5, 5>;
 using Matrix4d = Eigen::Matrix4d;
 
-constexpr int kMaxPasses = 2000;
 constexpr int kMaxPlaneRounds = 20;
 // Squared singular values below this fraction of the largest count as zero.
 constexpr double kRankTolerance = 1e-10;
@@ -323,7 +322,7 @@ std::optional<Vector5d> linearStep(const Rows& rows, const std::vector<double>& 
 }
 
 Refined refine(const Rows& rows, const std::vector<double>& weights, Vector5d x,
-               double tolerance, const std::vector<double>* penalties) {
+               double tolerance, const std::vector<double>* penalties, int maxPasses) {
   Refined result;
   x.normalize();
   // A step is tried by the next pass over the faults, which computes the
@@ -335,7 +334,7 @@ Refined refine(const Rows& rows, const std::vector<double>& weights, Vector5d x,
   int halvings = 0;
   bool trying = false;
   double criterion = 0;
-  for (int pass = 0; pass < kMaxPasses; ++pass) {
+  for (int pass = 0; pass < maxPasses; ++pass) {
     result.status.iterations = pass + 1;
     const Sums sums = accumulate<true>(rows, weights, x, penalties);
     criterion = sums.criterion;
@@ -430,16 +429,17 @@ bool pickPlanes(const Rows& rows, const std::vector<double>& eventWeights, const
 
 Refined solve(const Rows& rows, bool paired, PlaneChoice choice,
               const std::vector<double>& eventWeights, const Vector5d& start, double tolerance,
-              std::vector<double>& planeWeights, const std::vector<double>* penalties) {
+              std::vector<double>& planeWeights, const std::vector<double>* penalties,
+              int maxPasses) {
   planeWeights.assign(rows.size(), 0.0);
   if (!paired) {
     planeWeights = eventWeights;
-    return refine(rows, planeWeights, start, tolerance, penalties);
+    return refine(rows, planeWeights, start, tolerance, penalties, maxPasses);
   }
   for (std::size_t event = 0; event < eventWeights.size(); ++event) {
     planeWeights[2 * event] = eventWeights[event];
   }
-  if (choice == PlaneChoice::First) return refine(rows, planeWeights, start, tolerance, penalties);
+  if (choice == PlaneChoice::First) return refine(rows, planeWeights, start, tolerance, penalties, maxPasses);
 
   // Each round: its picks (which plane of each event carries weight) and
   // the refined tensor. Picks that come back to those of an earlier round
@@ -466,7 +466,7 @@ Refined solve(const Rows& rows, bool paired, PlaneChoice choice,
   pickPlanes(rows, eventWeights, x, planeWeights);
   int steps = 0;
   for (int round = 1; round <= kMaxPlaneRounds; ++round) {
-    Refined refined = refine(rows, planeWeights, x, tolerance, penalties);
+    Refined refined = refine(rows, planeWeights, x, tolerance, penalties, maxPasses);
     steps += refined.status.iterations;
     refined.status.iterations = steps;
     refined.status.planeRounds = round;
@@ -616,13 +616,13 @@ std::vector<Vector5d> coarseStarts(const Rows& rows, bool paired, PlaneChoice ch
 std::vector<Minimum> multistart(const Rows& rows, bool paired, PlaneChoice choice,
                                 const std::vector<double>& eventWeights,
                                 const std::vector<Vector5d>& starts, double tolerance,
-                                const std::vector<double>* penalties) {
+                                const std::vector<double>* penalties, int maxPasses) {
   std::vector<Minimum> found;
   const auto descend = [&](const Rows& on, const std::vector<double>& weights,
                            const Vector5d& start) {
     Minimum minimum;
     minimum.refined = solve(on, paired, choice, weights, start, tolerance, minimum.planeWeights,
-                            &on == &rows ? penalties : nullptr);
+                            &on == &rows ? penalties : nullptr, maxPasses);
     return minimum;
   };
   std::size_t used = 0;
@@ -711,10 +711,10 @@ bool penalise(const Rows& rows, const std::vector<double>& weights, const Vector
 
 Search search(const Rows& rows, bool paired, PlaneChoice choice,
               const std::vector<double>& eventWeights, const std::vector<Vector5d>& starts,
-              double tolerance) {
+              double tolerance, int maxPasses) {
   Search result;
   const std::vector<Minimum> found =
-      multistart(rows, paired, choice, eventWeights, starts, tolerance);
+      multistart(rows, paired, choice, eventWeights, starts, tolerance, nullptr, maxPasses);
   result.best = found.front();
   // A result that leaves used faults below kLeastShear: descended again
   // from there with a penalty on the shear of those faults below the
@@ -725,7 +725,7 @@ Search search(const Rows& rows, bool paired, PlaneChoice choice,
     Minimum again;
     const int descents = result.best.refined.status.starts + 1;
     again.refined = solve(rows, paired, choice, eventWeights, result.best.refined.x, tolerance,
-                          again.planeWeights, &penalties);
+                          again.planeWeights, &penalties, maxPasses);
     again.refined.status.starts = descents;
     if (again.refined.degenerate) break;
     result.best = std::move(again);
@@ -872,7 +872,8 @@ Refinement refineStress(const std::vector<Fault>& faults, const std::vector<doub
     }
   }
   const detail::Search found =
-      detail::search(rows, false, PlaneChoice::First, weights, starts, options.tolerance);
+      detail::search(rows, false, PlaneChoice::First, weights, starts, options.tolerance,
+                     options.maxPasses);
   if (found.best.refined.degenerate) {
     refuse("the faults leave a direction of the tensor free (rank below 4 at the best fit)");
   }

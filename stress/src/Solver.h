@@ -20,6 +20,8 @@ using Vector5d = Eigen::Matrix<double, 5, 1>;
 inline constexpr double kDegree = 0.017453292519943295;  // pi/180
 inline constexpr double kSmoothing = kSmoothingShear;
 inline constexpr int kGridStarts = 12;
+// Passes over the faults after which a descent stops unconverged.
+inline constexpr int kMaxPasses = 2000;
 inline constexpr std::size_t kScreenEvents = 400;
 inline constexpr std::size_t kFullDescents = 2;
 
@@ -69,7 +71,8 @@ struct Refined {
 // scale), steps below `tolerance` ending it. `penalties`, when given, are
 // the guard's penalties per fault (Inversion.h).
 Refined refine(const Rows& rows, const std::vector<double>& weights, Vector5d x,
-               double tolerance, const std::vector<double>* penalties = nullptr);
+               double tolerance, const std::vector<double>* penalties = nullptr,
+               int maxPasses = kMaxPasses);
 
 // For paired sets: per event, the weight of the event on the plane that x
 // makes more unstable, 0 on the other. Returns whether any pick changed.
@@ -82,7 +85,7 @@ bool pickPlanes(const Rows& rows, const std::vector<double>& eventWeights, const
 Refined solve(const Rows& rows, bool paired, PlaneChoice choice,
               const std::vector<double>& eventWeights, const Vector5d& start, double tolerance,
               std::vector<double>& planeWeights,
-              const std::vector<double>* penalties = nullptr);
+              const std::vector<double>* penalties = nullptr, int maxPasses = kMaxPasses);
 
 // The coarse search: the tensors of a grid over the orientations and phi
 // whose criterion is least, at most `count`, each far from the others.
@@ -101,7 +104,8 @@ struct Minimum {
 std::vector<Minimum> multistart(const Rows& rows, bool paired, PlaneChoice choice,
                                 const std::vector<double>& eventWeights,
                                 const std::vector<Vector5d>& starts, double tolerance,
-                                const std::vector<double>* penalties = nullptr);
+                                const std::vector<double>* penalties = nullptr,
+                                int maxPasses = kMaxPasses);
 
 // The multistart, then the guard against vanishing shear (Inversion.h):
 // the best minimum, and up to three others within 10% of its criterion.
@@ -111,7 +115,7 @@ struct Search {
 };
 Search search(const Rows& rows, bool paired, PlaneChoice choice,
               const std::vector<double>& eventWeights, const std::vector<Vector5d>& starts,
-              double tolerance);
+              double tolerance, int maxPasses = kMaxPasses);
 
 // A sentence for a descent that did not converge, saying how far it got.
 std::optional<std::string> warning(const IterationStatus& status);

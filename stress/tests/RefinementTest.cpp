@@ -259,6 +259,17 @@ TEST(RefineStress, SearchesFromAnyStartAndWeighsTheFaults) {
   }
   EXPECT_NEAR(weighted.stress.phi, listed.stress.phi, 1e-6);
 
+  // A descent cut short: its best tensor, lower than the start, with a
+  // warning that says how far it got.
+  const Refinement cut = refineStress(set.faults, ones, far, {false, 1e-12, 3});
+  EXPECT_FALSE(cut.status.converged);
+  EXPECT_EQ(cut.status.iterations, 3);
+  EXPECT_LT(refinementCriterion(set.faults, ones, cut.stress.tensor),
+            refinementCriterion(set.faults, ones, far));
+  ASSERT_EQ(cut.warnings.size(), 1u);
+  EXPECT_NE(cut.warnings[0].find("stopped before it converged, after 3 passes"), std::string::npos)
+      << cut.warnings[0];
+
   EXPECT_THROW(refineStress(set.faults, std::vector<double>(3, 1.0), far), RuntimeError);
   std::vector<double> three(set.faults.size(), 0.0);
   three[0] = three[1] = three[2] = 1;

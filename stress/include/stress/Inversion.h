@@ -214,6 +214,7 @@ Inversion invert(const FaultSet& set, PlaneChoice choice = PlaneChoice::First);
 struct RefineOptions {
   bool search = true;
   double tolerance = 1e-12;  // the step (unit tensor) that ends a descent
+  int maxPasses = 2000;      // passes over the faults that end a descent unconverged
 };
 struct Refinement {
   StressState stress;
