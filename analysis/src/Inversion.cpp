@@ -99,10 +99,11 @@ InversionRun runInversion(FaultInput faults, const InversionOptions& options, co
   }
   report(control, "inverting", 0, 0);
   run.result = inDomainWords([&] { return stress::invert(run.set, run.choice); });
-  if (!run.result.status.converged) {
-    throw RuntimeError(ErrorKind::StressInversion,
-                       "the refinement did not converge after " + std::to_string(run.result.status.iterations) +
-                           " steps (" + std::to_string(run.result.status.planeRounds) + " rounds of plane picking)");
+  // A descent out of passes is a result with the inversion's warning saying
+  // how far it got, not a failure.
+  for (const std::string& warning : run.result.warnings) {
+    run.warnings.push_back(warning);
+    if (control.warn) control.warn(warning);
   }
   if (options.resamples == 0) return run;
   if (cancelled(control)) {

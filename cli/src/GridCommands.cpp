@@ -212,10 +212,10 @@ void invertGrid(Call& call) {
     call.err << "damping " << textrec::plainForm(options.damping) << '\n';
   }
   const stress::GridResult result = analysis::inDomainWords([&] { return stress::invertGrid(grid, options); });
+  // A descent out of passes is a result with a warning, as invert's is.
   if (!result.status.converged) {
-    throw RuntimeError(ErrorKind::InvalidProcedureCall,
-                       "the damped refinement did not converge after " + std::to_string(result.status.iterations) +
-                           " steps (" + std::to_string(result.status.planeRounds) + " rounds of plane picking)");
+    call.err << "orvanta-cli: warning: the damped refinement did not converge after " << result.status.iterations
+             << " steps (" << result.status.planeRounds << " rounds of plane picking); its last tensors are given\n";
   }
   std::optional<stress::GridBootstrap> spread;
   if (resamples > 0) {

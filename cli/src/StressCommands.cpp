@@ -128,9 +128,13 @@ void invert(Call& call) {
   std::string text;
   for (int k = 0; k < 3; ++k) {
     const stress::TrendPlunge axis = stress::trendPlunge(result.stress.axes[k]);
-    text += "sigma" + std::to_string(k + 1) + ' ' + tenths(axis.trend, true) + ' ' +
-            tenths(axis.plunge);
-    if (spread) text += " cone95 " + tenths(spread->cone95[k]);
+    text += "sigma" + std::to_string(k + 1) + ' ';
+    if (result.stress.undefined[k]) {
+      text += "undefined";
+    } else {
+      text += tenths(axis.trend, true) + ' ' + tenths(axis.plunge);
+      if (spread) text += " cone95 " + tenths(spread->cone95[k]);
+    }
     text += '\n';
   }
   text += "phi " + thousandths(result.stress.phi);
@@ -152,7 +156,8 @@ std::vector<Subcommand> stressSubcommands() {
         {"--residuals", "OUT", "per fault: record, misfit, predicted slip trend and plunge"}},
        "The stress tensor whose resolved shear fits the slips of the faults in\n"
        "IN best (Wallace-Bott): the linear least squares of Michael (1984), then\n"
-       "refined to the least sum of 4 sin^2(misfit/2) over the faults. Prints\n"
+       "refined to the least sum of 1 - cos(misfit) over the faults, searched\n"
+       "from several starts (Angelier 1979; Gephart and Forsyth 1984). Prints\n"
        "  sigma1 TREND PLUNGE\n"
        "  sigma2 TREND PLUNGE\n"
        "  sigma3 TREND PLUNGE\n"
@@ -172,6 +177,8 @@ std::vector<Subcommand> stressSubcommands() {
        "--bootstrap N each sigma line ends in \"cone95 DEGREES\", the angle that\n"
        "holds 95% of the resampled axes, and the phi line in \"ci95 LOW HIGH\";\n"
        "the same seed gives the same figures on every machine.\n"
+       "phi 0 (sigma2 = sigma3) or 1 (sigma1 = sigma2) is a result whose two\n"
+       "equal axes are undefined: their lines read \"sigmaK undefined\".\n"
        "A fault-slip file is used fault by fault as measured. Pseudo focal and\n"
        "USGS files hold two planes per event: --planes best (the default for\n"
        "them) takes per event the plane with the larger Coulomb stress\n"

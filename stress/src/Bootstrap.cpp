@@ -72,9 +72,12 @@ Bootstrap bootstrap(const FaultSet& set, PlaneChoice choice, const Inversion& be
                        "a bootstrap draws from at most 4294967295 events");
   }
   const detail::Rows rows = detail::rowsOf(set.faults);
-  const Eigen::Matrix3d& t = best.stress.tensor;
-  detail::Vector5d start;
-  start << t(0, 0), t(0, 1), t(0, 2), t(1, 1), t(1, 2);
+  // Each resample descends from the whole set's tensor and from the other
+  // minima its search kept; the least criterion is the resample's.
+  std::vector<detail::Vector5d> starts{detail::coordinatesOf(best.stress.tensor)};
+  for (const Eigen::Matrix3d& tensor : best.alternatives) {
+    starts.push_back(detail::coordinatesOf(tensor));
+  }
 
   Bootstrap result;
   result.resamples.resize(options.resamples);
@@ -86,7 +89,6 @@ Bootstrap bootstrap(const FaultSet& set, PlaneChoice choice, const Inversion& be
 
   const auto work = [&] {
     std::vector<double> counts(events);
-    std::vector<double> planeWeights(set.faults.size());
     for (;;) {
       const std::size_t k = nextResample.fetch_add(1);
       if (k >= options.resamples || (options.cancel != nullptr && options.cancel->load())) break;
@@ -95,8 +97,10 @@ Bootstrap bootstrap(const FaultSet& set, PlaneChoice choice, const Inversion& be
       for (std::size_t draw = 0; draw < events; ++draw) {
         counts[stream.below(static_cast<std::uint32_t>(events))] += 1.0;
       }
-      const detail::Refined refined = detail::solve(rows, set.paired, choice, counts, start,
-                                                    kResampleTolerance, planeWeights);
+      const detail::Refined refined =
+          detail::multistart(rows, set.paired, choice, counts, starts, kResampleTolerance)
+              .front()
+              .refined;
       Resample& resample = result.resamples[k];
       // A resample too poor for the tensor (too few different faults, all
       // parallel, a common axis) shows as a rank below 4 in the refinement.
@@ -161,7 +165,7 @@ Bootstrap bootstrap(const FaultSet& set, PlaneChoice choice, const Inversion& be
   };
   for (int axis = 0; axis < 3; ++axis) {
     std::sort(angles[axis].begin(), angles[axis].end());
-    result.cone95[axis] = atRank(angles[axis], rank(0.95, true));
+    result.cone95[axis] = best.stress.undefined[axis] ? 90.0 : atRank(angles[axis], rank(0.95, true));
   }
   std::sort(phis.begin(), phis.end());
   result.phiLow = atRank(phis, rank(0.025, false) + 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "Solver.h"
@@ -12,26 +13,37 @@ namespace detail {
 namespace {
 
 using Matrix5d = Eigen::Matrix<double, 5, 5>;
+using Matrix4d = Eigen::Matrix4d;
 
-constexpr double kDegree = std::numbers::pi / 180.0;
-constexpr int kMaxPasses = 2000;
 constexpr int kMaxPlaneRounds = 20;
 // Squared singular values below this fraction of the largest count as zero.
 constexpr double kRankTolerance = 1e-10;
-// The least shear (for a tensor of unit norm) by which a fault's predicted
-// slip is divided: below it the predicted slip shrinks with the shear instead
-// of turning fast around the point where the shear vanishes, so the
-// criterion stays continuous there.
-constexpr double kLeastShear = 1e-3;
 // A step shorter than this that cannot lower the criterion ends at its
 // minimum: the criterion's rounding hides the change.
 constexpr double kFlatStep = 1e-6;
+constexpr double kRootHalf = std::numbers::sqrt2 / 2;
+constexpr double kRootSixth = 0.40824829046386301637;  // 1/sqrt(6)
+// Rounds of the penalty on the faults a result leaves below kLeastShear.
+constexpr int kPenaltyRounds = 4;
+// The coarse search: sigma1 directions, turns of sigma2 about sigma1, phi
+// values, the starts kept and their least distance apart (unit coordinates).
+constexpr int kGridAxes = 180;
+constexpr int kGridTurns = 16;
+constexpr int kGridPhis = 11;
+constexpr double kGridSeparation = 0.25;
+// Minima closer than this (unit coordinates) are one.
+constexpr double kSameMinimum = 1e-6;
+// Other minima within this fraction of the best criterion, at most
+// kAlternatives of them, are kept for the bootstrap.
+constexpr double kAlternativeMargin = 0.1;
+constexpr std::size_t kAlternatives = 3;
 
-// Coefficients of u . sigma v over the five unknowns.
+// Coefficients of u . sigma v over the five unknowns (Solver.h's basis).
 std::array<double, 5> bilinear(const Eigen::Vector3d& u, const Eigen::Vector3d& v) {
-  return {u.x() * v.x() - u.z() * v.z(), u.x() * v.y() + u.y() * v.x(),
-          u.x() * v.z() + u.z() * v.x(), u.y() * v.y() - u.z() * v.z(),
-          u.y() * v.z() + u.z() * v.y()};
+  const double xx = u.x() * v.x(), yy = u.y() * v.y(), zz = u.z() * v.z();
+  return {kRootHalf * (xx - yy), kRootSixth * (xx + yy - 2.0 * zz),
+          kRootHalf * (u.x() * v.y() + u.y() * v.x()), kRootHalf * (u.x() * v.z() + u.z() * v.x()),
+          kRootHalf * (u.y() * v.z() + u.z() * v.y())};
 }
 
 std::string lineWords(const Eigen::Vector3d& axis) {
@@ -40,10 +52,22 @@ std::string lineWords(const Eigen::Vector3d& axis) {
          orientation::numberText(std::round(line.plunge * 10) / 10);
 }
 
+// The smoothed cosine's denominator (Inversion.h): the shear s itself from
+// the smoothing shear d up, (s^2 + d^2)/(2 d) below it; given s^2 and d.
+inline double shearOrSmoothed(double squared, double d) {
+  return squared >= d * d ? std::sqrt(squared) : (squared + d * d) / (2.0 * d);
+}
+
 // The criterion's sums over the faults, in four lanes added in a fixed order
 // (the same bytes with any compiler's vectorisation): the criterion
-// sum w |r|^2 of the residuals r (predicted minus observed slip), and with
-// derivatives the Gauss-Newton matrix sum w J'J and vector sum w J'r.
+// sum w (1 - p/r), r = shearOrSmoothed, and with derivatives the gradient
+// and a Gauss-Newton matrix over the unknowns. Where r is the shear, the
+// residuals (p, q)/s - (1, 0) (half their squares sum to 1 - p/s) give the
+// matrix sum w J'J and the gradient sum w J'res; below the smoothing shear
+// the gradient is that of 1 - p/r and the matrix w (a a' + b b')/r^2, which
+// only scales the step. d is the smoothing shear times |x|, so the
+// criterion does not change with scale; its derivative along x is left
+// out, as every step is taken at right angles to x.
 struct Sums {
   double criterion = 0;
   Matrix5d matrix = Matrix5d::Zero();
@@ -51,46 +75,50 @@ struct Sums {
 };
 
 template <bool kDerivatives>
-Sums accumulate(const Rows& rows, const std::vector<double>& weights, const Vector5d& x) {
+Sums accumulate(const Rows& rows, const std::vector<double>& weights, const Vector5d& x,
+                const std::vector<double>* penalties = nullptr) {
   constexpr int kLanes = 4;
   constexpr int kTerms = 1 + 15 + 5;
   double lanes[kTerms][kLanes] = {};
   const double x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3], x4 = x[4];
+  const double norm = x.norm();
   const std::size_t n = rows.size();
   const auto add = [&](std::size_t i, int lane) {
     const double w = weights[i];
+    if (w == 0) return;
+    const double d = kSmoothing * norm;
+    const double d2 = d * d;
     const double p = rows.along[0][i] * x0 + rows.along[1][i] * x1 + rows.along[2][i] * x2 +
                      rows.along[3][i] * x3 + rows.along[4][i] * x4;
     const double q = rows.across[0][i] * x0 + rows.across[1][i] * x1 +
                      rows.across[2][i] * x2 + rows.across[3][i] * x3 +
                      rows.across[4][i] * x4;
     const double squared = p * p + q * q;
-    if (squared >= kLeastShear * kLeastShear) {
-      // Residual: the unit predicted slip minus the observed one, in the
-      // plane's frame (p, q)/|tau| - (1, 0); its Jacobian t g', with t the
-      // unit vector across the prediction and g = (p dq - q dp)/|tau|^2.
+    if (squared >= d2) {
+      // Jacobian t g'/s^2, t the unit vector across the prediction and
+      // g = p b - q a (a, b the rows along and across).
       const double inverseSquared = 1.0 / squared;
       const double inverse = std::sqrt(inverseSquared);
-      lanes[0][lane] += w * (2.0 - 2.0 * p * inverse);
+      lanes[0][lane] += w * (1.0 - p * inverse);
       if constexpr (kDerivatives) {
-        double u[5];  // g times |tau|^2
-        for (int k = 0; k < 5; ++k) u[k] = p * rows.across[k][i] - q * rows.along[k][i];
+        double g[5];
+        for (int k = 0; k < 5; ++k) g[k] = p * rows.across[k][i] - q * rows.along[k][i];
         const double matrixWeight = w * inverseSquared * inverseSquared;
         int term = 1;
         for (int k = 0; k < 5; ++k) {
-          const double wu = matrixWeight * u[k];
-          for (int l = k; l < 5; ++l) lanes[term++][lane] += wu * u[l];
+          const double wg = matrixWeight * g[k];
+          for (int l = k; l < 5; ++l) lanes[term++][lane] += wg * g[l];
         }
         const double vectorWeight = w * inverseSquared * (q * inverse);
-        for (int k = 0; k < 5; ++k) lanes[16 + k][lane] += vectorWeight * u[k];
+        for (int k = 0; k < 5; ++k) lanes[16 + k][lane] += vectorWeight * g[k];
       }
     } else {
-      // Residual (p, q)/kLeastShear - (1, 0), linear in x.
-      const double a = p / kLeastShear - 1.0;
-      const double b = q / kLeastShear;
-      lanes[0][lane] += w * (a * a + b * b);
+      // r = (s^2 + d^2)/(2 d): the gradient of 1 - p/r is
+      // -a/r + p (p a + q b)/(d r^2).
+      const double r = (squared + d2) / (2.0 * d);
+      lanes[0][lane] += w * (1.0 - p / r);
       if constexpr (kDerivatives) {
-        const double matrixWeight = w / (kLeastShear * kLeastShear);
+        const double matrixWeight = w / (r * r);
         int term = 1;
         for (int k = 0; k < 5; ++k) {
           for (int l = k; l < 5; ++l) {
@@ -98,10 +126,31 @@ Sums accumulate(const Rows& rows, const std::vector<double>& weights, const Vect
                                                    rows.across[k][i] * rows.across[l][i]);
           }
         }
-        const double vectorWeight = w / kLeastShear;
+        const double bend = w * p / (d * r * r);
         for (int k = 0; k < 5; ++k) {
-          lanes[16 + k][lane] += vectorWeight * (a * rows.along[k][i] + b * rows.across[k][i]);
+          lanes[16 + k][lane] += -w / r * rows.along[k][i] +
+                                 bend * (p * rows.along[k][i] + q * rows.across[k][i]);
         }
+      }
+    }
+    if (penalties != nullptr && (*penalties)[i] > 0 && squared < d2 && squared > 0) {
+      // The guard's penalty w mu (1 - s/d)^2 on a fault's shear s below d:
+      // residual sqrt(2 w mu) (1 - s/d), Jacobian -sqrt(2 w mu) grad(s)/d,
+      // grad(s) = (p a + q b)/s.
+      const double mu = w * (*penalties)[i];
+      const double shear = std::sqrt(squared);
+      const double shortfall = 1.0 - shear / d;
+      lanes[0][lane] += mu * shortfall * shortfall;
+      if constexpr (kDerivatives) {
+        double g[5];
+        for (int k = 0; k < 5; ++k) {
+          g[k] = (p * rows.along[k][i] + q * rows.across[k][i]) / (shear * d);
+        }
+        int term = 1;
+        for (int k = 0; k < 5; ++k) {
+          for (int l = k; l < 5; ++l) lanes[term++][lane] += 2.0 * mu * g[k] * g[l];
+        }
+        for (int k = 0; k < 5; ++k) lanes[16 + k][lane] += -2.0 * mu * shortfall * g[k];
       }
     }
   };
@@ -131,12 +180,56 @@ Sums accumulate(const Rows& rows, const std::vector<double>& weights, const Vect
   return sums;
 }
 
+// Four orthonormal columns at right angles to the unit vector x: the
+// Householder reflection that takes x to an axis, without that axis.
+Eigen::Matrix<double, 5, 4> tangentBasis(const Vector5d& x) {
+  int largest = 0;
+  for (int k = 1; k < 5; ++k) {
+    if (std::abs(x[k]) > std::abs(x[largest])) largest = k;
+  }
+  Vector5d v = x;
+  v[largest] += x[largest] < 0 ? -1.0 : 1.0;
+  const Matrix5d reflection = Matrix5d::Identity() - (2.0 / v.squaredNorm()) * v * v.transpose();
+  Eigen::Matrix<double, 5, 4> basis;
+  for (int k = 0, column = 0; k < 5; ++k) {
+    if (k != largest) basis.col(column++) = reflection.col(k);
+  }
+  return basis;
+}
+
+// The rows of some faults, in the order given.
+Rows rowsAt(const Rows& rows, const std::vector<std::size_t>& faults) {
+  Rows subset;
+  for (int k = 0; k < 5; ++k) {
+    for (const std::size_t i : faults) {
+      subset.along[k].push_back(rows.along[k][i]);
+      subset.across[k].push_back(rows.across[k][i]);
+      subset.normal[k].push_back(rows.normal[k][i]);
+    }
+  }
+  return subset;
+}
+
 }  // namespace
 
 Eigen::Matrix3d tensorOf(const Vector5d& x) {
+  const double a = kRootHalf * x[0], b = kRootSixth * x[1];
+  const double xy = kRootHalf * x[2], xz = kRootHalf * x[3], yz = kRootHalf * x[4];
   Eigen::Matrix3d tensor;
-  tensor << x[0], x[1], x[2], x[1], x[3], x[4], x[2], x[4], -x[0] - x[3];
+  tensor << a + b, xy, xz, xy, -a + b, yz, xz, yz, -2.0 * b;
   return tensor;
+}
+
+Vector5d coordinatesOf(const Eigen::Matrix3d& t) {
+  Vector5d x;
+  x << kRootHalf * (t(0, 0) - t(1, 1)), kRootSixth * (t(0, 0) + t(1, 1) - 2.0 * t(2, 2)),
+      kRootHalf * (t(0, 1) + t(1, 0)), kRootHalf * (t(0, 2) + t(2, 0)),
+      kRootHalf * (t(1, 2) + t(2, 1));
+  return x;
+}
+
+double criterionAt(const Rows& rows, const std::vector<double>& weights, const Vector5d& x) {
+  return accumulate<false>(rows, weights, x).criterion;
 }
 
 Rows rowsOf(const std::vector<Fault>& faults) {
@@ -233,7 +326,7 @@ GaussNewton gaussNewton(const Rows& rows, const std::vector<double>& weights, co
 }
 
 Refined refine(const Rows& rows, const std::vector<double>& weights, Vector5d x,
-               double tolerance) {
+               double tolerance, const std::vector<double>* penalties, int maxPasses) {
   Refined result;
   x.normalize();
   // A step is tried by the next pass over the faults, which computes the
@@ -244,9 +337,11 @@ Refined refine(const Rows& rows, const std::vector<double>& weights, Vector5d x,
   double length = 0;
   int halvings = 0;
   bool trying = false;
-  for (int pass = 0; pass < kMaxPasses; ++pass) {
+  double criterion = 0;
+  for (int pass = 0; pass < maxPasses; ++pass) {
     result.status.iterations = pass + 1;
-    const Sums sums = accumulate<true>(rows, weights, x);
+    const Sums sums = accumulate<true>(rows, weights, x, penalties);
+    criterion = sums.criterion;
     if (trying && !(sums.criterion < fromCriterion)) {
       // The step did not lower the criterion: halve it.
       if (++halvings > 40) {
@@ -254,6 +349,7 @@ Refined refine(const Rows& rows, const std::vector<double>& weights, Vector5d x,
         // the step is as short as rounding in the criterion can hide.
         result.status.converged = length < kFlatStep;
         x = from;
+        criterion = fromCriterion;
         break;
       }
       delta *= 0.5;
@@ -263,24 +359,33 @@ Refined refine(const Rows& rows, const std::vector<double>& weights, Vector5d x,
     }
     trying = false;
     halvings = 0;
-    const Eigen::SelfAdjointEigenSolver<Matrix5d> eigen(sums.matrix);
-    const Vector5d values = eigen.eigenvalues();
-    // One eigenvalue is zero: the criterion does not change with scale.
-    if (eigen.info() != Eigen::Success || !(values[4] > 0) ||
-        values[1] <= kRankTolerance * values[4]) {
+    // The step at right angles to x: the criterion does not change with
+    // scale.
+    const Eigen::Matrix<double, 5, 4> basis = tangentBasis(x);
+    const Matrix4d matrix = basis.transpose() * sums.matrix * basis;
+    const Eigen::Vector4d vector = basis.transpose() * sums.vector;
+    const Eigen::SelfAdjointEigenSolver<Matrix4d> eigen(matrix);
+    const Eigen::Vector4d values = eigen.eigenvalues();
+    if (eigen.info() != Eigen::Success || !(values[3] > 0) ||
+        values[0] <= kRankTolerance * values[3]) {
       result.degenerate = true;
       break;
     }
-    delta.setZero();
-    for (int k = 1; k < 5; ++k) {
-      const Vector5d v = eigen.eigenvectors().col(k);
-      delta -= v * (v.dot(sums.vector) / values[k]);
+    Eigen::Vector4d step = Eigen::Vector4d::Zero();
+    for (int k = 0; k < 4; ++k) {
+      const Eigen::Vector4d v = eigen.eigenvectors().col(k);
+      step -= v * (v.dot(vector) / values[k]);
     }
-    delta -= x * x.dot(delta);
+    delta = basis * step;
     length = delta.norm();
     result.status.lastStep = length;
     if (length < tolerance) {
-      x = (x + delta).normalized();
+      const Vector5d next = (x + delta).normalized();
+      const double there = accumulate<false>(rows, weights, next, penalties).criterion;
+      if (there <= criterion) {
+        x = next;
+        criterion = there;
+      }
       result.status.converged = true;
       break;
     }
@@ -289,7 +394,14 @@ Refined refine(const Rows& rows, const std::vector<double>& weights, Vector5d x,
     x = (x + delta).normalized();
     trying = true;
   }
+  if (!result.status.converged && !result.degenerate && trying) {
+    // Out of passes with a try not yet tested: the best tensor is the last
+    // one tested.
+    x = from;
+    criterion = fromCriterion;
+  }
   result.x = x;
+  result.criterion = criterion;
   return result;
 }
 
@@ -321,24 +433,24 @@ bool pickPlanes(const Rows& rows, const std::vector<double>& eventWeights, const
 
 Refined solve(const Rows& rows, bool paired, PlaneChoice choice,
               const std::vector<double>& eventWeights, const Vector5d& start, double tolerance,
-              std::vector<double>& planeWeights) {
+              std::vector<double>& planeWeights, const std::vector<double>* penalties,
+              int maxPasses) {
   planeWeights.assign(rows.size(), 0.0);
   if (!paired) {
     planeWeights = eventWeights;
-    return refine(rows, planeWeights, start, tolerance);
+    return refine(rows, planeWeights, start, tolerance, penalties, maxPasses);
   }
   for (std::size_t event = 0; event < eventWeights.size(); ++event) {
     planeWeights[2 * event] = eventWeights[event];
   }
-  if (choice == PlaneChoice::First) return refine(rows, planeWeights, start, tolerance);
+  if (choice == PlaneChoice::First) return refine(rows, planeWeights, start, tolerance, penalties, maxPasses);
 
-  // Each round: its picks (which plane of each event carries weight), the
-  // refined tensor and its criterion. Picks that come back to those of an
-  // earlier round close a cycle; its round of least criterion is the result.
+  // Each round: its picks (which plane of each event carries weight) and
+  // the refined tensor. Picks that come back to those of an earlier round
+  // close a cycle; its round of least criterion is the result.
   struct Round {
     std::vector<bool> second;
     Refined refined;
-    double criterion = 0;
   };
   const auto picksOf = [&] {
     std::vector<bool> second(eventWeights.size());
@@ -347,39 +459,300 @@ Refined solve(const Rows& rows, bool paired, PlaneChoice choice,
     }
     return second;
   };
+  const auto usePicks = [&](const std::vector<bool>& second) {
+    for (std::size_t event = 0; event < eventWeights.size(); ++event) {
+      planeWeights[2 * event] = second[event] ? 0.0 : eventWeights[event];
+      planeWeights[2 * event + 1] = second[event] ? eventWeights[event] : 0.0;
+    }
+  };
   std::vector<Round> rounds;
   Vector5d x = start;
   pickPlanes(rows, eventWeights, x, planeWeights);
   int steps = 0;
   for (int round = 1; round <= kMaxPlaneRounds; ++round) {
-    Refined refined = refine(rows, planeWeights, x, tolerance);
+    Refined refined = refine(rows, planeWeights, x, tolerance, penalties, maxPasses);
     steps += refined.status.iterations;
     refined.status.iterations = steps;
     refined.status.planeRounds = round;
     if (refined.degenerate || !refined.status.converged) return refined;
-    rounds.push_back({picksOf(), refined, accumulate<false>(rows, planeWeights, refined.x).criterion});
+    rounds.push_back({picksOf(), refined});
     x = refined.x;
     if (!pickPlanes(rows, eventWeights, x, planeWeights)) return refined;
     const std::vector<bool> picks = picksOf();
     const auto earlier = std::find_if(rounds.begin(), rounds.end(),
                                       [&](const Round& r) { return r.second == picks; });
     if (earlier != rounds.end()) {
-      const auto least = std::min_element(
-          earlier, rounds.end(),
-          [](const Round& a, const Round& b) { return a.criterion < b.criterion; });
-      for (std::size_t event = 0; event < eventWeights.size(); ++event) {
-        planeWeights[2 * event] = least->second[event] ? 0.0 : eventWeights[event];
-        planeWeights[2 * event + 1] = least->second[event] ? eventWeights[event] : 0.0;
-      }
+      const auto least = std::min_element(earlier, rounds.end(), [](const Round& a, const Round& b) {
+        return a.refined.criterion < b.refined.criterion;
+      });
+      usePicks(least->second);
       Refined result = least->refined;
       result.status.iterations = steps;
       result.status.planeRounds = round;
       return result;
     }
   }
-  Refined result = rounds.back().refined;
+  // No fixed choice and no cycle: the round of least criterion, not
+  // converged.
+  const auto least = std::min_element(rounds.begin(), rounds.end(), [](const Round& a, const Round& b) {
+    return a.refined.criterion < b.refined.criterion;
+  });
+  usePicks(least->second);
+  Refined result = least->refined;
+  result.status.iterations = steps;
+  result.status.planeRounds = kMaxPlaneRounds;
   result.status.converged = false;
   return result;
+}
+
+std::vector<Vector5d> coarseStarts(const Rows& rows, bool paired, PlaneChoice choice,
+                                   const std::vector<double>& eventWeights, int count) {
+  // The events searched: all of them, or kScreenEvents evenly spaced among
+  // those weighted.
+  std::vector<std::size_t> used;
+  for (std::size_t event = 0; event < eventWeights.size(); ++event) {
+    if (eventWeights[event] > 0) used.push_back(event);
+  }
+  if (used.size() > kScreenEvents) {
+    std::vector<std::size_t> spaced(kScreenEvents);
+    for (std::size_t k = 0; k < kScreenEvents; ++k) spaced[k] = used[k * used.size() / kScreenEvents];
+    used.swap(spaced);
+  }
+  // Per event its planes: one, or two for PlaneChoice::Best (the more
+  // unstable of them counts, as the descent picks it).
+  const bool both = paired && choice == PlaneChoice::Best;
+  const std::size_t planes = both ? 2 : 1;
+  const std::size_t n = used.size();
+  std::vector<std::array<double, 5>> along(n * planes), across(n * planes), normal(n * planes);
+  std::vector<double> weight(n);
+  for (std::size_t e = 0; e < n; ++e) {
+    weight[e] = eventWeights[used[e]];
+    for (std::size_t plane = 0; plane < planes; ++plane) {
+      const std::size_t i = paired ? 2 * used[e] + plane : used[e];
+      for (int k = 0; k < 5; ++k) {
+        along[e * planes + plane][k] = rows.along[k][i];
+        across[e * planes + plane][k] = rows.across[k][i];
+        normal[e * planes + plane][k] = rows.normal[k][i];
+      }
+    }
+  }
+
+  struct Point {
+    double criterion;
+    Vector5d x;
+  };
+  std::vector<Point> points;
+  points.reserve(static_cast<std::size_t>(kGridAxes * kGridTurns * kGridPhis));
+  const double golden = std::numbers::pi * (3.0 - std::sqrt(5.0));
+  std::array<double, kGridPhis> criteria{};
+  for (int a = 0; a < kGridAxes; ++a) {
+    // sigma1 on a Fibonacci lattice of the lower hemisphere.
+    const double z = (a + 0.5) / kGridAxes;
+    const double r = std::sqrt(1.0 - z * z);
+    const Eigen::Vector3d sigma1(r * std::cos(golden * a), r * std::sin(golden * a), z);
+    const Eigen::Vector3d across1 =
+        sigma1.cross(std::abs(sigma1.x()) < 0.9 ? Eigen::Vector3d::UnitX() : Eigen::Vector3d::UnitY())
+            .normalized();
+    const Eigen::Vector3d other = sigma1.cross(across1);
+    const std::array<double, 5> first = bilinear(sigma1, sigma1);
+    const Vector5d one = Eigen::Map<const Vector5d>(first.data());
+    for (int turn = 0; turn < kGridTurns; ++turn) {
+      const double angle = std::numbers::pi * turn / kGridTurns;
+      const Eigen::Vector3d sigma2 = std::cos(angle) * across1 + std::sin(angle) * other;
+      const std::array<double, 5> second = bilinear(sigma2, sigma2);
+      const Vector5d two = Eigen::Map<const Vector5d>(second.data());
+      // The tensor sigma1 sigma1' + phi sigma2 sigma2' (values 1, phi, 0):
+      // its coordinates, and so each plane's shears, are linear in phi.
+      std::array<double, kGridPhis> phis{}, d{};
+      for (int f = 0; f < kGridPhis; ++f) {
+        phis[f] = static_cast<double>(f) / (kGridPhis - 1);
+        d[f] = kSmoothing * (one + phis[f] * two).norm();
+        criteria[f] = 0;
+      }
+      for (std::size_t e = 0; e < n; ++e) {
+        double p[2][2] = {}, q[2][2] = {}, s[2][2] = {};
+        for (std::size_t plane = 0; plane < planes; ++plane) {
+          const std::size_t i = e * planes + plane;
+          for (int k = 0; k < 5; ++k) {
+            p[plane][0] += along[i][k] * one[k];
+            p[plane][1] += along[i][k] * two[k];
+            q[plane][0] += across[i][k] * one[k];
+            q[plane][1] += across[i][k] * two[k];
+            s[plane][0] += normal[i][k] * one[k];
+            s[plane][1] += normal[i][k] * two[k];
+          }
+        }
+        for (int f = 0; f < kGridPhis; ++f) {
+          double pp = p[0][0] + phis[f] * p[0][1], qq = q[0][0] + phis[f] * q[0][1];
+          if (both) {
+            const double p2 = p[1][0] + phis[f] * p[1][1], q2 = q[1][0] + phis[f] * q[1][1];
+            const double coulomb1 = std::sqrt(pp * pp + qq * qq) -
+                                    kFriction * (s[0][0] + phis[f] * s[0][1]);
+            const double coulomb2 = std::sqrt(p2 * p2 + q2 * q2) -
+                                    kFriction * (s[1][0] + phis[f] * s[1][1]);
+            if (coulomb2 > coulomb1) {
+              pp = p2;
+              qq = q2;
+            }
+          }
+          criteria[f] += weight[e] * (1.0 - pp / shearOrSmoothed(pp * pp + qq * qq, d[f]));
+        }
+      }
+      // phi 0 does not depend on sigma2: once per sigma1.
+      for (int f = turn == 0 ? 0 : 1; f < kGridPhis; ++f) {
+        points.push_back({criteria[f], (one + phis[f] * two).normalized()});
+      }
+    }
+  }
+  std::stable_sort(points.begin(), points.end(),
+                   [](const Point& a, const Point& b) { return a.criterion < b.criterion; });
+  std::vector<Vector5d> starts;
+  for (const Point& point : points) {
+    if (static_cast<int>(starts.size()) >= count) break;
+    const bool near = std::any_of(starts.begin(), starts.end(), [&](const Vector5d& kept) {
+      return (kept - point.x).norm() < kGridSeparation;
+    });
+    if (!near) starts.push_back(point.x);
+  }
+  return starts;
+}
+
+std::vector<Minimum> multistart(const Rows& rows, bool paired, PlaneChoice choice,
+                                const std::vector<double>& eventWeights,
+                                const std::vector<Vector5d>& starts, double tolerance,
+                                const std::vector<double>* penalties, int maxPasses) {
+  std::vector<Minimum> found;
+  const auto descend = [&](const Rows& on, const std::vector<double>& weights,
+                           const Vector5d& start) {
+    Minimum minimum;
+    minimum.refined = solve(on, paired, choice, weights, start, tolerance, minimum.planeWeights,
+                            &on == &rows ? penalties : nullptr, maxPasses);
+    return minimum;
+  };
+  std::size_t used = 0;
+  for (const double w : eventWeights) used += w > 0 ? 1 : 0;
+  std::vector<Vector5d> full = starts;
+  if (used > kScreenEvents && starts.size() > kFullDescents) {
+    // Screening: every start on an evenly spaced subset of the events, the
+    // best kFullDescents of the tensors reached go on to the whole set.
+    std::vector<std::size_t> events, faults;
+    for (std::size_t event = 0; event < eventWeights.size(); ++event) {
+      if (eventWeights[event] > 0) events.push_back(event);
+    }
+    std::vector<double> weights;
+    for (std::size_t k = 0; k < kScreenEvents; ++k) {
+      const std::size_t event = events[k * events.size() / kScreenEvents];
+      weights.push_back(eventWeights[event]);
+      if (paired) {
+        faults.push_back(2 * event);
+        faults.push_back(2 * event + 1);
+      } else {
+        faults.push_back(event);
+      }
+    }
+    const Rows subset = rowsAt(rows, faults);
+    std::vector<Minimum> screened;
+    for (const Vector5d& start : starts) screened.push_back(descend(subset, weights, start));
+    std::stable_sort(screened.begin(), screened.end(), [](const Minimum& a, const Minimum& b) {
+      if (a.refined.degenerate != b.refined.degenerate) return !a.refined.degenerate;
+      return a.refined.criterion < b.refined.criterion;
+    });
+    full.clear();
+    for (const Minimum& minimum : screened) {
+      if (full.size() >= kFullDescents) break;
+      const bool same = std::any_of(full.begin(), full.end(), [&](const Vector5d& x) {
+        return (x - minimum.refined.x).norm() < kGridSeparation;
+      });
+      if (!same) full.push_back(minimum.refined.x);
+    }
+  }
+  for (const Vector5d& start : full) {
+    Minimum minimum = descend(rows, eventWeights, start);
+    const bool same = std::any_of(found.begin(), found.end(), [&](const Minimum& other) {
+      return (other.refined.x - minimum.refined.x).norm() < kSameMinimum;
+    });
+    if (!same) found.push_back(std::move(minimum));
+  }
+  // Best first: a descent that found a rank of 4 before any that did not,
+  // then the least criterion; equal criteria keep the order of the starts.
+  std::stable_sort(found.begin(), found.end(), [](const Minimum& a, const Minimum& b) {
+    if (a.refined.degenerate != b.refined.degenerate) return !a.refined.degenerate;
+    return a.refined.criterion < b.refined.criterion;
+  });
+  const int descents = static_cast<int>(starts.size() + (full.size() < starts.size() ? full.size() : 0));
+  for (Minimum& minimum : found) minimum.refined.status.starts = descents;
+  return found;
+}
+
+namespace {
+
+// Penalises every weighted fault whose shear under x lies below
+// kLeastShear (per unit of sigma1 - sigma3): a penalty of 1, or ten times
+// the one it had; returns whether there was one.
+bool penalise(const Rows& rows, const std::vector<double>& weights, const Vector5d& x,
+              std::vector<double>& penalties) {
+  const Eigen::Vector3d values =
+      Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(tensorOf(x), Eigen::EigenvaluesOnly)
+          .eigenvalues();
+  const double range = values[2] - values[0];
+  bool any = false;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (weights[i] <= 0) continue;
+    double p = 0, q = 0;
+    for (int k = 0; k < 5; ++k) {
+      p += rows.along[k][i] * x[k];
+      q += rows.across[k][i] * x[k];
+    }
+    if (std::hypot(p, q) < kLeastShear * range) {
+      penalties[i] = penalties[i] == 0 ? 1.0 : 10.0 * penalties[i];
+      any = true;
+    }
+  }
+  return any;
+}
+
+}  // namespace
+
+Search search(const Rows& rows, bool paired, PlaneChoice choice,
+              const std::vector<double>& eventWeights, const std::vector<Vector5d>& starts,
+              double tolerance, int maxPasses) {
+  Search result;
+  const std::vector<Minimum> found =
+      multistart(rows, paired, choice, eventWeights, starts, tolerance, nullptr, maxPasses);
+  result.best = found.front();
+  // A result that leaves used faults below kLeastShear: descended again
+  // from there with a penalty on the shear of those faults below the
+  // smoothing shear, ten times heavier each round.
+  std::vector<double> penalties(rows.size(), 0.0);
+  for (int round = 0; round < kPenaltyRounds && !result.best.refined.degenerate; ++round) {
+    if (!penalise(rows, result.best.planeWeights, result.best.refined.x, penalties)) break;
+    Minimum again;
+    const int descents = result.best.refined.status.starts + 1;
+    again.refined = solve(rows, paired, choice, eventWeights, result.best.refined.x, tolerance,
+                          again.planeWeights, &penalties, maxPasses);
+    again.refined.status.starts = descents;
+    if (again.refined.degenerate) break;
+    result.best = std::move(again);
+  }
+  const double margin = found.front().refined.criterion * (1 + kAlternativeMargin);
+  for (std::size_t k = 1; k < found.size() && result.alternatives.size() < kAlternatives; ++k) {
+    if (!found[k].refined.degenerate && found[k].refined.criterion <= margin) {
+      result.alternatives.push_back(found[k].refined.x);
+    }
+  }
+  return result;
+}
+
+std::optional<std::string> warning(const IterationStatus& status) {
+  if (status.converged) return std::nullopt;
+  std::string text = "the refinement stopped before it converged, after " +
+                     std::to_string(status.iterations) + " passes over the faults";
+  if (status.planeRounds > 1) {
+    text += " in " + std::to_string(status.planeRounds) + " rounds of plane picking";
+  }
+  return text + ", its last step turning the tensor by " +
+         textrec::plainForm(std::round(status.lastStep / kDegree * 1e4) / 1e4) +
+         " degrees: the result is the best tensor it reached";
 }
 
 }  // namespace detail
@@ -400,6 +773,8 @@ StressState stressState(const Eigen::Matrix3d& tensor) {
     state.values[k] = (values[2 - k] - mean) / range;
   }
   state.phi = (values[1] - values[0]) / range;
+  if (state.phi < kPhiAtEnd) state.undefined = {false, true, true};
+  if (state.phi > 1 - kPhiAtEnd) state.undefined = {true, true, false};
   return state;
 }
 
@@ -435,17 +810,32 @@ Inversion invert(const FaultSet& set, PlaneChoice choice) {
   const detail::Rows rows = detail::rowsOf(set.faults);
   const std::optional<detail::Vector5d> linear = detail::linearStep(rows, planeWeights);
   if (!linear) refuse("the faults leave a direction of the tensor free (rank below 5)");
-  const detail::Refined refined = detail::solve(rows, set.paired, choice, eventWeights,
-                                                *linear, 1e-12, planeWeights);
+  // The starts: the linear step, on the second planes too, and the coarse
+  // search.
+  std::vector<detail::Vector5d> starts{*linear};
+  if (set.paired) {
+    std::vector<double> second(set.faults.size(), 0.0);
+    for (std::size_t event = 0; event < events; ++event) second[2 * event + 1] = 1.0;
+    if (const auto other = detail::linearStep(rows, second)) starts.push_back(*other);
+  }
+  for (const detail::Vector5d& x :
+       detail::coarseStarts(rows, set.paired, choice, eventWeights, detail::kGridStarts)) {
+    starts.push_back(x);
+  }
+  const detail::Search found =
+      detail::search(rows, set.paired, choice, eventWeights, starts, 1e-12);
+  const detail::Refined& refined = found.best.refined;
   if (refined.degenerate) {
     refuse("the faults leave a direction of the tensor free (rank below 4 at the best fit)");
   }
+  planeWeights = found.best.planeWeights;
   if (const auto why = detail::degeneracy(set.faults, planeWeights)) refuse(*why);
 
   Inversion result;
   result.linear = stressState(detail::tensorOf(*linear));
   result.stress = stressState(detail::tensorOf(refined.x));
   result.status = refined.status;
+  if (const auto why = detail::warning(refined.status)) result.warnings.push_back(*why);
   double sum = 0;
   for (std::size_t event = 0; event < events; ++event) {
     std::size_t used = event;
@@ -453,10 +843,59 @@ Inversion invert(const FaultSet& set, PlaneChoice choice) {
     FaultFit fit = fitFault(set.faults[used], result.stress.tensor);
     fit.fault = used;
     sum += fit.misfit;
+    result.criterion += 1.0 - std::cos(fit.misfit * detail::kDegree);
     result.fits.push_back(fit);
   }
   result.meanMisfit = sum / static_cast<double>(events);
+  for (const detail::Vector5d& x : found.alternatives) {
+    result.alternatives.push_back(stressState(detail::tensorOf(x)).tensor);
+  }
   return result;
+}
+
+Refinement refineStress(const std::vector<Fault>& faults, const std::vector<double>& weights,
+                        const Eigen::Matrix3d& start, const RefineOptions& options) {
+  const auto refuse = [](const std::string& why) {
+    throw RuntimeError(ErrorKind::InvalidProcedureCall, "cannot refine the stress: " + why);
+  };
+  if (weights.size() != faults.size()) {
+    refuse(textrec::plainForm(static_cast<double>(weights.size())) + " weights for " +
+           textrec::plainForm(static_cast<double>(faults.size())) + " faults");
+  }
+  for (const double w : weights) {
+    if (!(w >= 0) || !std::isfinite(w)) refuse("a weight is negative or not a finite number");
+  }
+  if (const auto why = detail::degeneracy(faults, weights)) refuse(*why);
+  const detail::Rows rows = detail::rowsOf(faults);
+  std::vector<detail::Vector5d> starts{detail::coordinatesOf(stressState(start).tensor)};
+  if (options.search) {
+    if (const auto linear = detail::linearStep(rows, weights)) starts.push_back(*linear);
+    for (const detail::Vector5d& x :
+         detail::coarseStarts(rows, false, PlaneChoice::First, weights, detail::kGridStarts)) {
+      starts.push_back(x);
+    }
+  }
+  const detail::Search found =
+      detail::search(rows, false, PlaneChoice::First, weights, starts, options.tolerance,
+                     options.maxPasses);
+  if (found.best.refined.degenerate) {
+    refuse("the faults leave a direction of the tensor free (rank below 4 at the best fit)");
+  }
+  Refinement result;
+  result.stress = stressState(detail::tensorOf(found.best.refined.x));
+  result.status = found.best.refined.status;
+  if (const auto why = detail::warning(result.status)) result.warnings.push_back(*why);
+  for (std::size_t i = 0; i < faults.size(); ++i) {
+    if (weights[i] <= 0) continue;
+    const FaultFit fit = fitFault(faults[i], result.stress.tensor);
+    result.criterion += weights[i] * (1.0 - fit.predicted.dot(faults[i].slip));
+  }
+  return result;
+}
+
+double refinementCriterion(const std::vector<Fault>& faults, const std::vector<double>& weights,
+                           const Eigen::Matrix3d& tensor) {
+  return detail::criterionAt(detail::rowsOf(faults), weights, detail::coordinatesOf(tensor));
 }
 
 }  // namespace orvanta::stress

@@ -4,8 +4,12 @@
 #pragma once
 
 #include <cmath>
+#include <fstream>
 #include <numbers>
+#include <string>
 #include <vector>
+
+#include "convert/FaultSlip.h"
 
 #include "stress/Bootstrap.h"
 #include "stress/Faults.h"
@@ -76,6 +80,28 @@ inline FaultSet syntheticFaults(const Eigen::Matrix3d& tensor, int count, std::u
 inline double axisAngle(const Eigen::Vector3d& a, const Eigen::Vector3d& b) {
   return std::acos(std::min(1.0, std::abs(a.normalized().dot(b.normalized())))) * 180 /
          std::numbers::pi;
+}
+
+// The events of a USGS file (the count, then dip direction, dip and rake
+// per record) as the suite's reader gives them: each record converted to
+// its fault-slip record, plunge and trend rounded, with its auxiliary plane
+// second. An empty set when the file cannot be read.
+inline FaultSet usgsEvents(const std::string& path) {
+  std::ifstream in(path);
+  FaultSet set{{}, true};
+  std::size_t count = 0;
+  if (!(in >> count)) return set;
+  for (std::size_t k = 0; k < count; ++k) {
+    convert::FocalSolution focal;
+    if (!(in >> focal.dipDirection >> focal.dip >> focal.rake)) return {{}, true};
+    const convert::FaultSlip first = convert::faultSlipFromFocal(focal);
+    const convert::FaultSlip second = convert::auxiliaryPlane(first);
+    for (const convert::FaultSlip& f : {first, second}) {
+      set.faults.push_back(faultFromRecord(f.dip, f.dipDirection, f.plunge, f.trend,
+                                           "record " + std::to_string(k + 1)));
+    }
+  }
+  return set;
 }
 
 }  // namespace orvanta::stress::testing

@@ -6,10 +6,12 @@
 // the key (k mod 2^32, seed mod 2^32) and the counter (block, seed / 2^32,
 // k / 2^32, 0), four 32-bit words per block, and an event index drawn from
 // a word by Lemire's multiply-and-reject method (no library distribution,
-// whose bytes differ between standard libraries). The resample is inverted
-// like the whole set (Inversion.h) from the whole set's tensor, to a step
-// of 1e-7 (a few millionths of a degree); its axes and phi are stored at index k, and the cones and the
-// interval are computed from them in index order. So a seed gives the same
+// whose bytes differ between standard libraries). The resample is refined
+// like the whole set (Inversion.h), descending from the whole set's tensor
+// and from the other minima the whole set's search kept
+// (Inversion::alternatives), each to a step of 1e-7 (a few millionths of a
+// degree), the least criterion kept; its axes and phi are stored at index
+// k, and the cones and the interval are computed from them in index order. So a seed gives the same
 // figures on every machine and with any number of threads.
 //
 // A resample whose refinement finds a rank below 4 (too few different
@@ -19,7 +21,9 @@
 // 95% cone of an axis: the angle (degrees, 0..90; an axis and its opposite
 // are one) between the whole set's axis and the resampled one, sorted
 // increasing over the M resamples kept, at rank ceil(0.95 M) (counted from
-// 1): the smallest angle that holds 95% of the resampled axes. 95% interval
+// 1): the smallest angle that holds 95% of the resampled axes. An axis the
+// whole set leaves undefined (phi at 0 or 1, StressState::undefined) has
+// the cone of 90 degrees: nothing is known of its direction but the plane. 95% interval
 // of phi: the values at ranks floor(0.025 M) + 1 and ceil(0.975 M).
 //
 // Memory: the faults' coefficients once, one count and one weight per event
