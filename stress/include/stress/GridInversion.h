@@ -106,7 +106,7 @@ struct Grid {
 };
 
 // The grid of the occupied nodes (dimensions 2 or 4): lattice, empty nodes
-// and links as above. Fails with RuntimeError InvalidProcedureCall when a
+// and links as above. Fails with orientation::DomainError (StressInversion) when a
 // coordinate lies off its lattice or two nodes share their coordinates.
 Grid gridOf(std::vector<GridNode> occupied, int dimensions, double timeSpaceRatio);
 
@@ -131,7 +131,7 @@ struct GridResult {
   IterationStatus status;             // all nodes: converged when every one did
 };
 
-// The damped inversion. Throws RuntimeError InvalidProcedureCall, naming the
+// The damped inversion. Throws orientation::DomainError (StressInversion), naming the
 // node, when a node without neighbours cannot be inverted (Inversion.h), or
 // when the damped problem leaves a direction of the tensors free.
 GridResult invertGrid(const Grid& grid, const GridOptions& options);
@@ -167,7 +167,7 @@ struct GridBootstrap {
 };
 
 // The bootstrap about `best`, the whole solution with the same options.
-// Fails with RuntimeError InvalidProcedureCall when N is 0 or some node
+// Fails with orientation::DomainError (StressInversion) when N is 0 or some node
 // could be inverted in no resample.
 GridBootstrap bootstrapGrid(const Grid& grid, const GridOptions& options, const GridResult& best,
                             const BootstrapOptions& bootstrap);
