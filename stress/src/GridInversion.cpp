@@ -275,7 +275,10 @@ Joint refineJoint(const Prepared& p, const Component& c, const std::vector<Weigh
       objective += sums[l].criterion;
     }
     for (const Component::Link& link : c.links) {
-      objective += e2 * link.weight * link.weight * (x[link.a] - x[link.b]).squaredNorm();
+      // Half the damping's square: the core's criterion, sum 1 - cos(beta),
+      // is half the sum of its squared residuals, and the step below solves
+      // for that half-sum's Gauss-Newton system.
+      objective += 0.5 * e2 * link.weight * link.weight * (x[link.a] - x[link.b]).squaredNorm();
     }
     result.objective = objective;
     if (trying && !(objective < fromObjective)) {

@@ -34,9 +34,10 @@
 // itself (Solver.h), to the last bit.
 //
 // Method refined (the default): from the linear solution, Gauss-Newton on
-// the angular criterion of Inversion.h (sum of 4 sin^2(beta/2) over the
-// events, each tensor at unit norm) plus E^2 w^2 |x_a - x_b|^2 over the
-// pairs of neighbours, x the unit tensors. Each node's criterion, its
+// the angular criterion of Inversion.h (sum of 1 - cos(beta) over the
+// events, each tensor at unit norm) plus E^2 w^2 |x_a - x_b|^2 / 2 over the
+// pairs of neighbours, x the unit tensors (half the sum of the squared
+// residuals 2 sin(beta/2) and E w (x_a - x_b)). Each node's criterion, its
 // Gauss-Newton matrix and vector come from the core (Solver.h's
 // gaussNewton); a step is taken in the tangent space of every node's unit
 // sphere (four unknowns per node), the sparse system solved with
