@@ -115,8 +115,20 @@ Bootstrap bootstrap(const FaultSet& set, PlaneChoice choice, const Inversion& be
   unsigned threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
   threads = static_cast<unsigned>(
       std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(1, options.resamples)));
-  std::vector<std::thread> workers;
-  for (unsigned i = 0; i < threads; ++i) workers.emplace_back(work);
+  // The workers end however this scope is left: a progress report that
+  // throws (a caller cancelling) makes them stop after the resample in hand,
+  // and the exception passes on once they have.
+  struct Workers {
+    std::atomic<std::size_t>& next;
+    std::size_t total;
+    std::vector<std::thread> threads;
+    ~Workers() {
+      next.store(total);
+      for (std::thread& thread : threads)
+        if (thread.joinable()) thread.join();
+    }
+  } workers{nextResample, options.resamples, {}};
+  for (unsigned i = 0; i < threads; ++i) workers.threads.emplace_back(work);
   {
     std::unique_lock lock(mutex);
     while (done.load() < options.resamples) {
@@ -129,7 +141,7 @@ Bootstrap bootstrap(const FaultSet& set, PlaneChoice choice, const Inversion& be
       }
     }
   }
-  for (std::thread& worker : workers) worker.join();
+  for (std::thread& worker : workers.threads) worker.join();
 
   std::array<std::vector<double>, 3> angles;
   std::vector<double> phis;

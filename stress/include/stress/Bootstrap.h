@@ -59,7 +59,9 @@ struct BootstrapOptions {
   std::uint64_t seed = 0;
   unsigned threads = 0;  // 0: every core
   // Called on the calling thread about ten times a second while the
-  // resamples run, with the number done and the number in all.
+  // resamples run, with the number done and the number in all. It may throw
+  // to cancel: the workers stop after the resample each has in hand and the
+  // exception leaves bootstrap().
   std::function<void(std::size_t done, std::size_t total)> progress;
 };
 

@@ -1,0 +1,124 @@
+// The converter's per-record functions and the kinematic axes, over arrays:
+// each record goes through the very function the converter's runs and
+// kinematic-axes call, so the arrays hold the values their files hold.
+#include <cmath>
+#include <cstdint>
+
+#include "Arrays.h"
+#include "Module.h"
+#include "convert/FaultSlip.h"
+#include "stereonet/Kinematics.h"
+#include "textrec/Number.h"
+#include "textrec/RuntimeError.h"
+
+namespace orvanta::python {
+namespace {
+
+constexpr std::uint64_t kWarningsByRecord = 20;
+
+// An angle the slip-axis formulas cannot turn into radians, named by its
+// record (from 1, as the converter counts) and its array.
+void requireRadians(const Column& column, std::size_t i) {
+  if (convert::turnsIntoRadians(column[i])) return;
+  throw RuntimeError(ErrorKind::Overflow, "record " + std::to_string(i + 1) + ", " + column.name() + ": " +
+                                              textrec::compactForm(column[i]) + " is too large an angle");
+}
+
+py::tuple usgsToSlip(py::handle dipDirectionArray, py::handle dipArray, py::handle rakeArray) {
+  const Column dipDirection(dipDirectionArray, "dip_direction"), dip(dipArray, "dip"), rake(rakeArray, "rake");
+  requireOneLength({&dipDirection, &dip, &rake});
+  const std::size_t n = dip.size();
+  Output outDip(n), outDipDirection(n), outPlunge(n), outTrend(n);
+  {
+    py::gil_scoped_release release;
+    for (std::size_t i = 0; i < n; ++i) {
+      requireRadians(dip, i);
+      requireRadians(rake, i);
+      const convert::FaultSlip fault = convert::faultSlipFromFocal({dipDirection[i], dip[i], rake[i]});
+      outDip.data[i] = fault.dip;
+      outDipDirection.data[i] = fault.dipDirection;
+      outPlunge.data[i] = fault.plunge;
+      outTrend.data[i] = fault.trend;
+    }
+  }
+  return py::make_tuple(outDip.array, outDipDirection.array, outPlunge.array, outTrend.array);
+}
+
+struct FaultColumns {
+  FaultColumns(py::handle dipArray, py::handle dipDirectionArray, py::handle plungeArray, py::handle trendArray)
+      : dip(dipArray, "dip"),
+        dipDirection(dipDirectionArray, "dip_direction"),
+        plunge(plungeArray, "plunge"),
+        trend(trendArray, "trend") {
+    requireOneLength({&dip, &dipDirection, &plunge, &trend});
+  }
+  convert::FaultSlip operator[](std::size_t i) const { return {dip[i], dipDirection[i], plunge[i], trend[i]}; }
+  std::size_t size() const { return dip.size(); }
+  Column dip, dipDirection, plunge, trend;
+};
+
+py::tuple slipToFocal(py::handle dip, py::handle dipDirection, py::handle plunge, py::handle trend) {
+  const FaultColumns faults(dip, dipDirection, plunge, trend);
+  const std::size_t n = faults.size();
+  Output outDip(n), outDipDirection(n), outPlunge(n), outTrend(n);
+  {
+    py::gil_scoped_release release;
+    for (std::size_t i = 0; i < n; ++i) {
+      const convert::FaultSlip aux = convert::auxiliaryPlane(faults[i]);
+      outDip.data[i] = aux.dip;
+      outDipDirection.data[i] = aux.dipDirection;
+      outPlunge.data[i] = aux.plunge;
+      outTrend.data[i] = aux.trend;
+    }
+  }
+  return py::make_tuple(outDip.array, outDipDirection.array, outPlunge.array, outTrend.array);
+}
+
+// P, B and T, each an (n, 2) array of trend and plunge, as kinematic-axes
+// writes them (before its rounding to tenths); a slip far off its plane is
+// warned of as kinematic-axes warns.
+py::tuple kinematicAxes(py::handle dip, py::handle dipDirection, py::handle plunge, py::handle trend) {
+  const FaultColumns faults(dip, dipDirection, plunge, trend);
+  const std::size_t n = faults.size();
+  const auto axisArray = [n] { return py::array_t<double>({static_cast<py::ssize_t>(n), py::ssize_t{2}}); };
+  py::array_t<double> p = axisArray(), b = axisArray(), t = axisArray();
+  double* out[3] = {p.mutable_data(), b.mutable_data(), t.mutable_data()};
+  Warnings warnings;
+  {
+    py::gil_scoped_release release;
+    std::uint64_t farOff = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const stereonet::KinematicAxes axes = stereonet::kinematicAxes(faults[i], i + 1);
+      if (axes.farOffPlane() && ++farOff <= kWarningsByRecord) {
+        warnings.add("record " + std::to_string(i + 1) + ": the slip lies " +
+                     textrec::plainForm(std::round(axes.offPlane() * 10) / 10) +
+                     " degrees off its plane; its axes are those of the slip projected onto the plane");
+      }
+      const stereonet::Axis* byName[3] = {&axes.p, &axes.b, &axes.t};
+      for (int k = 0; k < 3; ++k) {
+        const stereonet::PlungeTrend line = byName[k]->plungeTrend();
+        out[k][2 * i] = line.trend;
+        out[k][2 * i + 1] = line.plunge;
+      }
+    }
+    if (farOff > kWarningsByRecord) {
+      warnings.add("and " + std::to_string(farOff - kWarningsByRecord) +
+                   " more records whose slip lies more than " + textrec::plainForm(stereonet::kOffPlaneTolerance) +
+                   " degrees off their planes");
+    }
+  }
+  warnings.issue();
+  return py::make_tuple(p, b, t);
+}
+
+}  // namespace
+
+void bindConversions(py::module_& module) {
+  module.def("usgs_to_slip", &usgsToSlip, py::arg("dip_direction"), py::arg("dip"), py::arg("rake"));
+  module.def("slip_to_focal", &slipToFocal, py::arg("dip"), py::arg("dip_direction"), py::arg("plunge"),
+             py::arg("trend"));
+  module.def("kinematic_axes", &kinematicAxes, py::arg("dip"), py::arg("dip_direction"), py::arg("plunge"),
+             py::arg("trend"));
+}
+
+}  // namespace orvanta::python
