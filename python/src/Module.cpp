@@ -24,7 +24,6 @@ PyObject* exceptionOf(ErrorKind kind) {
     case ErrorKind::FileNotFound:
     case ErrorKind::PathNotFound:
       return PyExc_FileNotFoundError;
-    case ErrorKind::BadFileNameOrNumber:
     case ErrorKind::BadFileMode:
     case ErrorKind::FileAlreadyOpen:
     case ErrorKind::PathFileAccessError:

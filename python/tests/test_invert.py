@@ -1,0 +1,169 @@
+"""invert against `orvanta-cli invert` on the same input and seed; a
+bootstrap interrupted; other Python threads running during a bootstrap."""
+
+import os
+import signal
+import threading
+
+import numpy as np
+import pytest
+
+import orvanta
+from conftest import CLI_DATA, CONVERT_DATA, TORSK, run_cli
+
+
+def cli_lines(*arguments):
+    """invert's output as {name: [numbers]}."""
+    out = run_cli("invert", *arguments).stdout
+    lines = {}
+    for line in out.splitlines():
+        words = line.split()
+        lines[words[0]] = [float(w) for w in words[1:] if w not in ("cone95", "ci95")]
+    return lines
+
+
+def tenths(value, trend=False):
+    v = np.sign(value) * np.floor(abs(value) * 10 + 0.5) / 10
+    return (v - 360 if trend and v >= 360 else v) + 0.0
+
+
+def thousandths(value):
+    return float("%.3f" % value)
+
+
+def printed(result):
+    """The result as invert prints it, number by number."""
+    lines = {}
+    for k, (trend, plunge) in enumerate((result.sigma1, result.sigma2, result.sigma3)):
+        lines["sigma%d" % (k + 1)] = [tenths(trend, True), tenths(plunge)]
+        if result.bootstrapped:
+            lines["sigma%d" % (k + 1)].append(tenths(result.cone95[k]))
+    lines["phi"] = [thousandths(result.phi)]
+    if result.bootstrapped:
+        lines["phi"] += [thousandths(v) for v in result.phi95]
+    lines["misfit"] = [tenths(result.misfit)]
+    return lines
+
+
+CASES = [
+    (CLI_DATA / "exact_slips.txt", {}),
+    (CLI_DATA / "exact_slips.txt", {"bootstrap": 30, "seed": 3}),
+    (CONVERT_DATA / "fault_slip.txt", {"planes": "best"}),
+    (CONVERT_DATA / "pseudo_focal.txt", {"planes": "first"}),
+    (TORSK / "usgs_focal_solutions.txt", {"bootstrap": 40, "seed": 1}),
+]
+
+
+def options_of(options):
+    arguments = []
+    for name, value in options.items():
+        arguments += ["--" + name, value]
+    return arguments
+
+
+@pytest.mark.parametrize("path, options", CASES)
+@pytest.mark.filterwarnings("ignore:.*resamples could not be inverted")
+def test_invert_prints_what_the_command_prints(path, options):
+    want = cli_lines(*options_of(options), path)
+    assert printed(orvanta.invert(path, **options)) == want
+    # From the table read() gives, the same.
+    assert printed(orvanta.invert(orvanta.read(path), **options)) == want
+
+
+def test_results_of_exact_slips_and_their_residuals(tmp_path):
+    residuals = tmp_path / "residuals.txt"
+    run_cli("invert", "--residuals", residuals, CLI_DATA / "exact_slips.txt")
+    rows = np.loadtxt(residuals, skiprows=1, ndmin=2)
+    result = orvanta.invert(CLI_DATA / "exact_slips.txt")
+    np.testing.assert_array_equal(rows[:, 0], result.records)
+    np.testing.assert_array_equal(rows[:, 1], [tenths(m) for m in result.misfits])
+    np.testing.assert_array_equal(rows[:, 2], [tenths(p) for p in result.predicted[:, 1]])
+    np.testing.assert_array_equal(rows[:, 3], [tenths(t, True) for t in result.predicted[:, 0]])
+    # The normalised tensor: trace 0, sigma1 - sigma3 = 1.
+    values = np.linalg.eigvalsh(result.tensor)
+    np.testing.assert_allclose(values.sum(), 0, atol=1e-12)
+    np.testing.assert_allclose(values[-1] - values[0], 1, atol=1e-12)
+    assert result.converged and not result.bootstrapped and result.cone95 is None
+
+
+def test_bootstrap_samples_are_arrays_of_the_kept_resamples():
+    result = orvanta.invert(CLI_DATA / "exact_slips.txt", bootstrap=25, seed=7)
+    assert result.resampled_axes.shape == (25 - result.failed, 3, 2)
+    assert result.resampled_phi.shape == (25 - result.failed,)
+    # Exact slips give their tensor back in every resample.
+    np.testing.assert_allclose(result.resampled_phi, result.phi, atol=1e-5)
+    again = orvanta.invert(CLI_DATA / "exact_slips.txt", bootstrap=25, seed=7, threads=1)
+    np.testing.assert_array_equal(again.resampled_axes, result.resampled_axes)
+
+
+def test_linear_method_is_the_linear_step():
+    refined = orvanta.invert(CLI_DATA / "exact_slips.txt")
+    linear = orvanta.invert(CLI_DATA / "exact_slips.txt", method="linear")
+    assert linear.method == "linear"
+    assert linear.phi != refined.phi
+    assert linear.misfit > refined.misfit
+
+
+def test_a_progress_callback_that_raises_stops_the_bootstrap():
+    calls = []
+
+    def progress(done, total):
+        calls.append((done, total))
+        raise KeyboardInterrupt
+
+    with pytest.raises(KeyboardInterrupt):
+        orvanta.invert(CLI_DATA / "exact_slips.txt", bootstrap=1_000_000, seed=1, progress=progress)
+    assert len(calls) == 1 and calls[0][0] < calls[0][1] == 1_000_000
+    # The module goes on working after the interruption.
+    assert orvanta.invert(CLI_DATA / "exact_slips.txt", bootstrap=5, seed=1).bootstrapped
+
+
+def test_ctrl_c_stops_the_bootstrap():
+    # A SIGINT arriving during the bootstrap, as Ctrl-C in a notebook sends
+    # it, is seen at the next progress report.
+    sent = []
+
+    def progress(done, total):
+        if not sent:
+            sent.append(done)
+            os.kill(os.getpid(), signal.SIGINT)
+
+    with pytest.raises(KeyboardInterrupt):
+        orvanta.invert(CLI_DATA / "exact_slips.txt", bootstrap=1_000_000, seed=1, progress=progress)
+    assert sent
+
+
+def test_other_threads_run_during_a_bootstrap():
+    # The bootstrap holds no interpreter lock: a thread that counts while it
+    # runs advances. The bootstrap is long enough for its first progress
+    # report, which ends it once the counter has moved.
+    counter = [0]
+    stop = threading.Event()
+    started = threading.Event()
+
+    def count():
+        started.set()
+        while not stop.is_set():
+            counter[0] += 1
+
+    seen = []
+
+    def progress(done, total):
+        seen.append(counter[0])
+        if len(seen) >= 3:
+            raise KeyboardInterrupt
+
+    thread = threading.Thread(target=count)
+    thread.start()
+    started.wait()
+    before = counter[0]
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            orvanta.invert(CLI_DATA / "exact_slips.txt", bootstrap=1_000_000, seed=1, progress=progress)
+    finally:
+        stop.set()
+        thread.join()
+    # Between two reports (a tenth of a second apart) the lock is taken only
+    # for the report itself: the counting thread advanced in between.
+    assert seen[0] > before
+    assert seen[2] > seen[1]
