@@ -109,12 +109,6 @@ const Subcommand* findSubcommand(std::string_view name) {
   return found == table.end() ? nullptr : &*found;
 }
 
-// Wrong usage: the problem, then the usage text, exit status 2.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 void helpText(Call& call) {
   if (!call.arguments.empty()) {
     const Subcommand* command = findSubcommand(call.arguments.front());
@@ -183,7 +177,7 @@ void parseArguments(Call& call, std::span<const std::string> args) {
   const std::size_t given = call.arguments.size();
   if (given != expected && !(command.argumentsOptional && given == 0)) {
     throw UsageError(std::string(command.name) + " takes " + std::to_string(expected) +
-                     " arguments, not " + std::to_string(given));
+                     (expected == 1 ? " argument" : " arguments") + ", not " + std::to_string(given));
   }
 }
 
@@ -285,8 +279,22 @@ int runCli(std::span<const std::string> args, std::istream& in, std::ostream& ou
     if (call.onFailure) {
       try {
         call.onFailure();
-      } catch (const RuntimeError& later) {
-        reportFailure(err, std::string(), later);
+      } catch (const std::exception& later) {
+        err << kProgram << ": " << later.what() << '\n';
+      }
+    }
+    return 1;
+  } catch (const std::exception& error) {
+    // Whatever else reaches the boundary (a temporary folder that does not
+    // exist, memory that cannot be had) ends the run with its message too,
+    // never with an abort.
+    out.flush();
+    err << kProgram << ": " << (call.stoppedAt ? call.stoppedAt() : std::string()) << error.what() << '\n';
+    if (call.onFailure) {
+      try {
+        call.onFailure();
+      } catch (const std::exception& later) {
+        err << kProgram << ": " << later.what() << '\n';
       }
     }
     return 1;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Subcommand.h"
-#include "cli/PendingOutput.h"
+#include "analysis/PendingOutput.h"
 #include "cli/RecordFiles.h"
 #include "convert/Conversions.h"
 #include "textrec/RuntimeError.h"

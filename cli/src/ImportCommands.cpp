@@ -2,14 +2,22 @@
 // focal-solution file for the converter, a fault-slip file for the stress
 // inversion.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
+#include <istream>
+#include <memory>
+#include <streambuf>
 #include <string>
+#include <system_error>
 
+#include "Options.h"
 #include "Subcommand.h"
-#include "cli/PendingOutput.h"
+#include "analysis/Files.h"
+#include "analysis/PendingOutput.h"
 #include "suitefiles/ImportFaults.h"
 #include "suitefiles/ImportFocal.h"
 #include "textrec/RuntimeError.h"
@@ -24,26 +32,49 @@ constexpr std::string_view kSkipBad = "--skip-bad";
 constexpr std::string_view kSense = "--sense";
 constexpr int kOutputSlot = 3;
 
-// The input file, or standard input for "-", as a stream read in blocks.
-class Input {
+// The input (any name analysis::InputFile takes: a file, "-", /dev/stdin,
+// a FIFO) as a stream read in blocks. A read that fails is a failure naming
+// the input, never taken for the end of the file.
+class Input : private std::streambuf {
  public:
-  explicit Input(const std::string& name) : name_(name == "-" ? "standard input" : name) {
-    if (name == "-") return;
-    struct stat info {};
-    if (::stat(name.c_str(), &info) != 0)
-      throw RuntimeError(ErrorKind::FileNotFound, "no input file " + quotedText(name));
-    if (S_ISDIR(info.st_mode))
-      throw RuntimeError(ErrorKind::PathFileAccessError, "the input " + quotedText(name) + " is a folder");
-    file_.open(name, std::ios::binary);
-    if (!file_) throw RuntimeError(ErrorKind::PathFileAccessError, "the input file " + quotedText(name) + " cannot be read");
-  }
-  std::istream& stream() { return file_.is_open() ? static_cast<std::istream&>(file_) : std::cin; }
-  const std::string& name() const { return name_; }
+  explicit Input(const std::string& name) : file_(name), stream_(this) { stream_.exceptions(std::ios::badbit); }
+  std::istream& stream() { return stream_; }
+  std::string name() const { return file_.shownName(); }
+  const analysis::InputFile& file() const { return file_; }
 
  private:
-  std::string name_;
-  std::ifstream file_;
+  int_type underflow() override {
+    ssize_t got = 0;
+    do {
+      got = ::read(file_.descriptor(), buffer_.data(), buffer_.size());
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      throw RuntimeError(ErrorKind::PathFileAccessError,
+                         quotedText(name()) + " could not be read: " + std::generic_category().message(errno));
+    }
+    if (got == 0) return traits_type::eof();
+    setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
+    return traits_type::to_int_type(buffer_[0]);
+  }
+
+  analysis::InputFile file_;
+  std::array<char, 64 * 1024> buffer_{};
+  std::istream stream_;
 };
+
+// The folder for a scratch file when the output is a stream: TMPDIR when
+// set, else /tmp; one that is no folder is a failure that says so.
+std::filesystem::path temporaryFolder() {
+  const char* named = std::getenv("TMPDIR");
+  const std::string folder = named != nullptr && *named != '\0' ? named : "/tmp";
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    throw RuntimeError(ErrorKind::PathNotFound,
+                       "the temporary folder " + quotedText(folder) +
+                           (named != nullptr ? " (TMPDIR)" : "") + " is no folder: set TMPDIR to a folder that exists");
+  }
+  return folder;
+}
 
 // The output under its name only on success; the records wait in a scratch
 // file beside it (in the temporary folder for a stream) until the count is
@@ -51,9 +82,10 @@ class Input {
 template <class Import>
 void importInto(Call& call, Import import) {
   Input input(call.arguments[0]);
-  PendingOutput output(call.arguments[1]);
+  const std::unique_ptr<PendingOutput> pending = analysis::openOutput(call.arguments[1], {&input.file()});
+  PendingOutput& output = *pending;
   const std::filesystem::path beside = std::filesystem::path(output.name()).parent_path();
-  const std::filesystem::path scratch = output.streamed() ? std::filesystem::temp_directory_path()
+  const std::filesystem::path scratch = output.streamed() ? temporaryFolder()
                                         : beside.empty()  ? std::filesystem::path(".")
                                                           : beside;
   textrec::SlotTable slots;
@@ -75,8 +107,7 @@ void importInto(Call& call, Import import) {
 }
 
 suitefiles::FocalOptions focalOptions(const Call& call) {
-  const std::optional<std::string> format = call.value(kFormat);
-  if (!format) throw RuntimeError(ErrorKind::InvalidProcedureCall, "import-focal needs --format FORMAT");
+  const std::optional<std::string> format = requiredOption(call, kFormat);
   const suitefiles::FocalFormatRow* row = suitefiles::findFocalFormat(*format);
   if (row == nullptr) {
     std::string names;
@@ -103,8 +134,7 @@ void importFocal(Call& call) {
 }
 
 void importFaults(Call& call) {
-  const std::optional<std::string> sense = call.value(kSense);
-  if (!sense) throw RuntimeError(ErrorKind::InvalidProcedureCall, "import-faults needs --sense SENSE");
+  const std::optional<std::string> sense = requiredOption(call, kSense);
   suitefiles::FaultOptions options{std::nullopt, call.has(kSkipBad)};
   if (!suitefiles::readSenseChoice(*sense, options.sense)) {
     throw RuntimeError(ErrorKind::InvalidProcedureCall,

@@ -15,9 +15,12 @@
 #include <optional>
 #include <string>
 
+#include "Options.h"
 #include "StressRun.h"
 #include "Subcommand.h"
-#include "cli/PendingOutput.h"
+#include "analysis/FigureBuild.h"
+#include "analysis/Files.h"
+#include "analysis/PendingOutput.h"
 #include "stereonet/Figure.h"
 #include "stereonet/Kinematics.h"
 #include "stereonet/Renderer.h"
@@ -37,42 +40,9 @@ using stereonet::Kernel;
 using stereonet::Projection;
 using suitefiles::FileKind;
 
-constexpr std::string_view kStandardStream = "-";
 constexpr int kDefaultSize = 1200;     // pixels
 constexpr int kDefaultPageSize = 600;  // points
 constexpr std::uint64_t kWarningsByRecord = 20;
-
-// An option whose value is one of a few words: the word's value, or a
-// RuntimeError quoting what was given and listing the words.
-template <typename T>
-T choice(const Call& call, std::string_view option, std::initializer_list<std::pair<std::string_view, T>> words,
-         T fallback) {
-  const std::optional<std::string> given = call.value(option);
-  if (!given) return fallback;
-  std::string names;
-  for (const auto& [word, value] : words) {
-    if (word == *given) return value;
-    names += names.empty() ? "" : "|";
-    names += word;
-  }
-  throw RuntimeError(ErrorKind::InvalidProcedureCall,
-                     std::string(option) + " " + quotedText(*given) + " is none of " + names);
-}
-
-std::optional<FileKind> kindOption(const Call& call) {
-  const std::optional<std::string> given = call.value("--kind");
-  if (!given) return std::nullopt;
-  if (const std::optional<FileKind> kind = suitefiles::kindFromName(*given)) return kind;
-  throw RuntimeError(ErrorKind::InvalidProcedureCall,
-                     "--kind " + quotedText(*given) + " is none of " + std::string(suitefiles::kKindNames));
-}
-
-suitefiles::SuiteFileReader openReader(const std::string& name, std::optional<FileKind> kind,
-                                       suitefiles::Warnings warnings) {
-  if (name == kStandardStream)
-    return suitefiles::SuiteFileReader::fromDescriptor("standard input", STDIN_FILENO, kind, std::move(warnings));
-  return suitefiles::SuiteFileReader(name, kind, std::move(warnings));
-}
 
 // The one application a painting needs, made on first use and kept until
 // the process ends.
@@ -95,61 +65,57 @@ void plot(Call& call) {
   const std::string& input = call.arguments[0];
   const std::string& output = call.arguments[1];
 
-  std::optional<ImageFormat> format =
-      choice<std::optional<ImageFormat>>(call, "--format",
-                                         {{"svg", ImageFormat::Svg}, {"png", ImageFormat::Png}, {"pdf", ImageFormat::Pdf}},
-                                         std::nullopt);
+  std::optional<ImageFormat> format = wordOption<ImageFormat>(
+      call, "--format", {{"svg", ImageFormat::Svg}, {"png", ImageFormat::Png}, {"pdf", ImageFormat::Pdf}});
   if (!format) format = stereonet::formatOfName(output);
   if (!format)
-    throw RuntimeError(ErrorKind::BadFileNameOrNumber,
-                       "OUT " + quotedText(output) + " ends in none of .svg, .png and .pdf: name the format with --format");
+    throw UsageError("OUT " + quotedText(output) + " ends in none of .svg, .png and .pdf: name the format with --format");
   // A PDF page is measured in points: 600 points is about 21 cm.
   int size = *format == ImageFormat::Pdf ? kDefaultPageSize : kDefaultSize;
   if (const std::optional<std::string> given = call.value("--size")) {
     const auto [end, error] = std::from_chars(given->data(), given->data() + given->size(), size);
     if (error != std::errc() || end != given->data() + given->size() || size < 100 || size > 20000)
-      throw RuntimeError(ErrorKind::InvalidProcedureCall,
-                         "--size " + quotedText(*given) + " is no whole number of pixels from 100 to 20000");
+      throw UsageError("--size " + quotedText(*given) + " is no whole number of pixels from 100 to 20000");
   }
 
   stereonet::FigureOptions options;
   options.net = stereonet::Net(
-      choice(call, "--projection", {{"equal-area", Projection::EqualArea}, {"equal-angle", Projection::EqualAngle}},
-             Projection::EqualArea),
-      choice(call, "--hemisphere", {{"lower", Hemisphere::Lower}, {"upper", Hemisphere::Upper}}, Hemisphere::Lower));
+      wordOption<Projection>(call, "--projection",
+                             {{"equal-area", Projection::EqualArea}, {"equal-angle", Projection::EqualAngle}})
+          .value_or(Projection::EqualArea),
+      wordOption<Hemisphere>(call, "--hemisphere", {{"lower", Hemisphere::Lower}, {"upper", Hemisphere::Upper}})
+          .value_or(Hemisphere::Lower));
   if (const std::optional<std::string> show = call.value("--show")) options.show = stereonet::showFromList(*show);
-  options.arrows = choice(call, "--arrows", {{"plane", Arrows::OnPlane}, {"pole", Arrows::OnPole}}, Arrows::OnPlane);
+  options.arrows =
+      wordOption<Arrows>(call, "--arrows", {{"plane", Arrows::OnPlane}, {"pole", Arrows::OnPole}}).value_or(Arrows::OnPlane);
   options.grid = call.has("--grid");
-  options.kernel =
-      choice(call, "--kernel", {{"exponential-kamb", Kernel::ExponentialKamb}, {"kamb", Kernel::Kamb}},
-             Kernel::ExponentialKamb);
-  options.unit = choice(call, "--unit",
-                        {{"sigma", DensityUnit::StandardDeviations}, {"uniform", DensityUnit::UniformMultiples}},
-                        DensityUnit::StandardDeviations);
+  options.kernel = wordOption<Kernel>(call, "--kernel",
+                                      {{"exponential-kamb", Kernel::ExponentialKamb}, {"kamb", Kernel::Kamb}})
+                       .value_or(Kernel::ExponentialKamb);
+  options.unit = wordOption<DensityUnit>(
+                     call, "--unit",
+                     {{"sigma", DensityUnit::StandardDeviations}, {"uniform", DensityUnit::UniformMultiples}})
+                     .value_or(DensityUnit::StandardDeviations);
 
   const bool stressFigure = call.has("--stress");
   if (!stressFigure)
     for (const char* option : {"--bootstrap", "--seed", "--planes"})
-      if (call.has(option))
-        throw RuntimeError(ErrorKind::InvalidProcedureCall, std::string(option) + " is for plot --stress");
+      if (call.has(option)) throw UsageError(std::string(option) + " is for plot --stress");
 
-  PendingOutput out(output);
+  const analysis::InputFile in(input);
+  const std::unique_ptr<PendingOutput> out = analysis::openOutput(output, {&in});
   const auto warn = [&call](const std::string& warning) { call.err << "orvanta-cli: warning: " << warning << '\n'; };
   stereonet::Figure figure;
   if (stressFigure) {
     // The inversion of IN: the principal axes, the slips and the Mohr diagram.
-    const StressRun run = runInversion(call);
-    figure = stereonet::stressFigure(options.net,
-                                     stereonet::stressLayer(run.set, run.result, run.spread ? &*run.spread : nullptr),
-                                     {run.name, run.kind, run.set.events()});
+    figure = analysis::stressFigure(runInversion(call, in), options.net);
   } else {
     // The file is read and counted on a thread of its own while this one
     // starts Qt for the painting; the warnings are that thread's alone.
+    const std::optional<FileKind> kind = kindOption(call, false);
     std::future<stereonet::Figure> building = std::async(std::launch::async, [&] {
-      stereonet::FigureBuilder builder(options, warn);
-      suitefiles::SuiteFileReader reader = openReader(input, kindOption(call), warn);
-      builder.add(reader);
-      return builder.finish();
+      const analysis::InputFile* inputs[] = {&in};
+      return analysis::buildFigure(inputs, kind, options, warn);
     });
     ensureGuiApplication();
     figure = building.get();
@@ -157,14 +123,14 @@ void plot(Call& call) {
 
   ensureGuiApplication();
   QFile file;
-  if (!file.open(out.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+  if (!file.open(out->descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
     throw RuntimeError(ErrorKind::PathFileAccessError, quotedText(output) + ": could not be written");
   stereonet::writeFigure(figure, file, *format, size, output);
   if (!file.flush() || file.error() != QFileDevice::NoError)
     throw RuntimeError(ErrorKind::PathFileAccessError,
                        quotedText(output) + ": could not be written (" + file.errorString().toStdString() + ")");
   file.close();
-  out.commit();
+  out->commit();
 }
 
 // ---- kinematic-axes ---------------------------------------------------------
@@ -209,10 +175,12 @@ void appendTenths(std::string& line, double value, bool trend) {
 void kinematicAxes(Call& call) {
   const std::string& input = call.arguments[0];
   const std::string& output = call.arguments[1];
-  PendingOutput out(output);
+  const std::optional<FileKind> kind = kindOption(call, false);
+  const analysis::InputFile in(input);
+  const std::unique_ptr<PendingOutput> out = analysis::openOutput(output, {&in});
   const auto warn = [&call](const std::string& warning) { call.err << "orvanta-cli: warning: " << warning << '\n'; };
-  suitefiles::SuiteFileReader reader = openReader(input, kindOption(call), warn);
-  BlockWriter writer(out.descriptor(), output);
+  suitefiles::SuiteFileReader reader = analysis::openReader(in, kind, warn);
+  BlockWriter writer(out->descriptor(), output);
   std::string line;
   std::uint64_t farOff = 0;
   while (const std::optional<suitefiles::FaultRecord> record = reader.nextFault()) {
@@ -222,7 +190,7 @@ void kinematicAxes(Call& call) {
            textrec::plainForm(std::round(axes.offPlane() * 10) / 10) + " degrees off its plane; its axes are those of the slip projected onto the plane");
     line.clear();
     for (const stereonet::Axis* axis : {&axes.p, &axes.t, &axes.b}) {
-      const stereonet::PlungeTrend pt = axis->plungeTrend();
+      const stereonet::TrendPlunge pt = axis->trendPlunge();
       if (!line.empty()) line += ' ';
       appendTenths(line, pt.trend, true);
       line += ' ';
@@ -235,13 +203,13 @@ void kinematicAxes(Call& call) {
     warn("and " + std::to_string(farOff - kWarningsByRecord) + " more records whose slip lies more than " +
          textrec::plainForm(stereonet::kOffPlaneTolerance) + " degrees off their planes");
   writer.flush();
-  out.commit();
+  out->commit();
 }
 
 }  // namespace
 
 std::vector<Subcommand> stereonetSubcommands() {
-  const Option kind{"--kind", "KIND", "usgs|slip|focal|direct: the kind of IN, else told from the file"};
+  const Option kind = kindOptionRow(false);
   return {
       {"plot", "", {"IN", "OUT"}, false,
        {{"--projection", "PROJECTION", "equal-area (Schmidt, the default) or equal-angle (Wulff)"},
@@ -255,9 +223,7 @@ std::vector<Subcommand> stereonetSubcommands() {
         {"--size", "PIXELS", "the picture's side: pixels (SVG, PNG; 1200) or points (PDF; 600)"},
         {"--format", "FORMAT", "svg, png or pdf, when OUT does not end in one"},
         {"--stress", "", "the stress inversion of IN: principal axes, slips, Mohr diagram"},
-        {"--planes", "first|best", "--stress: two planes per event, as invert takes them"},
-        {"--bootstrap", "N", "--stress: N resamples, the axes' clouds and 95% cones"},
-        {"--seed", "S", "--stress: the root seed of the resamples (0 when not given)"}},
+        planesOptionRow("--stress: "), bootstrapOptionRow("--stress: "), seedOptionRow("--stress: ")},
        "Draws a file of the suite (USGS focal solutions, fault-slip records,\n"
        "pseudo focal solutions or DIRECT.OUT) on a stereonet, north up, into\n"
        "OUT as SVG, PNG or PDF by its extension: fault planes, their poles,\n"

@@ -6,53 +6,25 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <iostream>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "Options.h"
 #include "StressRun.h"
 #include "Subcommand.h"
-#include "stress/FaultFile.h"
-#include "cli/PendingOutput.h"
-#include "stress/Bootstrap.h"
+#include "analysis/Files.h"
+#include "analysis/Inversion.h"
+#include "analysis/PendingOutput.h"
 #include "stress/Faults.h"
 #include "stress/Inversion.h"
-#include "suitefiles/SuiteFiles.h"
-#include "textrec/Number.h"
 #include "textrec/RuntimeError.h"
 
 namespace orvanta::cli {
 namespace {
-
-using suitefiles::FileKind;
-
-constexpr std::string_view kStandardStream = "-";
-
-std::optional<FileKind> kindOption(const Call& call) {
-  const std::optional<std::string> given = call.value("--kind");
-  if (!given) return std::nullopt;
-  const std::optional<FileKind> kind = suitefiles::kindFromName(*given);
-  if (!kind || *kind == FileKind::DirectLog) {
-    throw RuntimeError(ErrorKind::InvalidProcedureCall,
-                       "--kind " + quotedText(*given) + " is none of slip|focal|usgs");
-  }
-  return kind;
-}
-
-// A whole number option from `least` up, or `fallback` when not given.
-std::uint64_t countOption(const Call& call, std::string_view option, std::uint64_t least,
-                          std::uint64_t fallback) {
-  const std::optional<std::string> given = call.value(option);
-  if (!given) return fallback;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(given->data(), given->data() + given->size(), value);
-  if (error != std::errc() || end != given->data() + given->size() || value < least) {
-    throw RuntimeError(ErrorKind::InvalidProcedureCall,
-                       std::string(option) + " " + quotedText(*given) +
-                           " is no whole number from " + std::to_string(least) + " up");
-  }
-  return value;
-}
 
 // Degrees to a tenth ("12.3"); a trend that rounds to 360 is 0; no "-0.0".
 std::string tenths(double value, bool trend = false) {
@@ -71,24 +43,6 @@ std::string thousandths(double value) {
   return {buffer, result.ptr};
 }
 
-// The faults of the file, with the record number of each (for residuals).
-using Input = StressRun;
-
-void readFaults(const Call& call, bool events, Input& input) {
-  const std::string& name = call.arguments[0];
-  const auto warn = [&call](const std::string& warning) {
-    call.err << "orvanta-cli: warning: " << warning << '\n';
-  };
-  suitefiles::SuiteFileReader reader =
-      name == kStandardStream
-          ? suitefiles::SuiteFileReader::fromDescriptor("standard input", STDIN_FILENO,
-                                                        kindOption(call), warn)
-          : suitefiles::SuiteFileReader(name, kindOption(call), warn);
-  input.name = reader.name();
-  input.kind = reader.kind();
-  input.set = stress::faultSetOf(reader, events, &input.records);
-}
-
 // Progress of a long bootstrap on standard error, when it is a terminal:
 // nothing during the first second, then the count done, on one line.
 class Progress {
@@ -96,8 +50,8 @@ class Progress {
   explicit Progress(const Call& call)
       : shown_(call.err.rdbuf() == std::cerr.rdbuf() && ::isatty(STDERR_FILENO) == 1),
         start_(std::chrono::steady_clock::now()) {}
-  void operator()(std::size_t done, std::size_t total) {
-    if (!shown_ || std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1)) return;
+  void operator()(std::string_view stage, std::size_t done, std::size_t total) {
+    if (stage != "bootstrap" || !shown_ || std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1)) return;
     std::cerr << "\rbootstrap: " << done << " of " << total << " resamples" << std::flush;
     drawn_ = true;
   }
@@ -111,13 +65,13 @@ class Progress {
   std::chrono::steady_clock::time_point start_;
 };
 
-void writeResiduals(PendingOutput& out, const Input& input, const stress::Inversion& result) {
+void writeResiduals(PendingOutput& out, const analysis::InversionRun& run) {
   const std::string& name = out.name();
-  std::string text = "record misfit plunge trend\n";
-  for (const stress::FaultFit& fit : result.fits) {
+  std::string text = "record misfit trend plunge\n";
+  for (const stress::FaultFit& fit : run.result.fits) {
     const stress::TrendPlunge slip = stress::trendPlunge(fit.predicted);
-    text += std::to_string(input.records[fit.fault]) + ' ' + tenths(fit.misfit) + ' ' +
-            tenths(slip.plunge) + ' ' + tenths(slip.trend, true) + '\n';
+    text += std::to_string(run.records[fit.fault]) + ' ' + tenths(fit.misfit) + ' ' + tenths(slip.trend, true) +
+            ' ' + tenths(slip.plunge) + '\n';
   }
   std::string_view rest = text;
   while (!rest.empty()) {
@@ -133,57 +87,41 @@ void writeResiduals(PendingOutput& out, const Input& input, const stress::Invers
 
 }  // namespace
 
-StressRun runInversion(Call& call) {
-  const std::optional<std::string> planes = call.value("--planes");
-  stress::PlaneChoice choice = stress::PlaneChoice::Best;
-  if (planes) {
-    if (*planes == "first") {
-      choice = stress::PlaneChoice::First;
-    } else if (*planes != "best") {
-      throw RuntimeError(ErrorKind::InvalidProcedureCall,
-                         "--planes " + quotedText(*planes) + " is none of first|best");
-    }
+analysis::InversionOptions inversionOptions(const Call& call) {
+  analysis::InversionOptions options;
+  options.kind = kindOption(call, true);
+  options.planes = wordOption<analysis::Planes>(
+      call, "--planes",
+      {{"first", analysis::Planes::First}, {"best", analysis::Planes::Best}, {"random", analysis::Planes::Random}});
+  options.resamples = countOption(call, "--bootstrap", 1, analysis::kMostResamples).value_or(0);
+  options.seed = countOption(call, "--seed", 0, std::numeric_limits<std::uint64_t>::max()).value_or(0);
+  if (call.has("--seed") && options.resamples == 0 && options.planes != analysis::Planes::Random) {
+    throw UsageError("--seed is for --bootstrap N or --planes random");
   }
-  const std::uint64_t resamples = countOption(call, "--bootstrap", 1, 0);
-  const std::uint64_t seed = countOption(call, "--seed", 0, 0);
-  if (call.has("--seed") && resamples == 0) {
-    throw RuntimeError(ErrorKind::InvalidProcedureCall, "--seed is for --bootstrap N");
-  }
+  return options;
+}
 
-  StressRun run;
-  readFaults(call, planes.has_value(), run);
-  run.result = stress::invert(run.set, choice);
-  const stress::Inversion& result = run.result;
-  if (!result.status.converged) {
-    throw RuntimeError(ErrorKind::InvalidProcedureCall,
-                       "the refinement did not converge after " +
-                           std::to_string(result.status.iterations) + " steps (" +
-                           std::to_string(result.status.planeRounds) +
-                           " rounds of plane picking)");
-  }
-
-  if (resamples > 0) {
-    Progress progress(call);
-    run.spread = stress::bootstrap(run.set, choice, result,
-                                   {resamples, seed, 0, std::ref(progress)});
-    if (run.spread->failed > 0) {
-      call.err << "orvanta-cli: warning: " << run.spread->failed << " of " << resamples
-               << " resamples could not be inverted and are left out\n";
-    }
-  }
-  return run;
+analysis::InversionRun runInversion(Call& call, const analysis::InputFile& input) {
+  const analysis::InversionOptions options = inversionOptions(call);
+  Progress progress(call);
+  analysis::RunControl control;
+  control.progress = std::ref(progress);
+  control.warn = [&call](const std::string& warning) { call.err << "orvanta-cli: warning: " << warning << '\n'; };
+  return analysis::runInversion(input, options, control);
 }
 
 namespace {
 
 void invert(Call& call) {
+  const analysis::InputFile input(call.arguments[0]);
   // Opened first, so that an output that cannot be written fails before the
   // work; it takes its name only when the run succeeds.
-  std::optional<PendingOutput> residuals;
-  if (const std::optional<std::string> name = call.value("--residuals")) residuals.emplace(*name);
+  std::unique_ptr<PendingOutput> residuals;
+  if (const std::optional<std::string> name = call.value("--residuals")) {
+    residuals = analysis::openOutput(*name, {&input});
+  }
 
-  const StressRun run = runInversion(call);
-  const Input& input = run;
+  const analysis::InversionRun run = runInversion(call, input);
   const stress::Inversion& result = run.result;
   const std::optional<stress::Bootstrap>& spread = run.spread;
   std::string text;
@@ -198,7 +136,7 @@ void invert(Call& call) {
   if (spread) text += " ci95 " + thousandths(spread->phiLow) + ' ' + thousandths(spread->phiHigh);
   text += "\nmisfit " + tenths(result.meanMisfit) + '\n';
   call.out << text << std::flush;
-  if (residuals) writeResiduals(*residuals, input, result);
+  if (residuals) writeResiduals(*residuals, run);
 }
 
 }  // namespace
@@ -206,11 +144,8 @@ void invert(Call& call) {
 std::vector<Subcommand> stressSubcommands() {
   return {
       {"invert", "", {"IN"}, false,
-       {{"--kind", "KIND", "slip, focal or usgs: the kind of IN, when not told from the file"},
-        {"--planes", "first|best", "two planes per event: the first, or the more unstable"},
-        {"--bootstrap", "N", "N resamples of the faults: 95% cones of the axes, interval of phi"},
-        {"--seed", "S", "the root seed of the resamples (0 when not given)"},
-        {"--residuals", "OUT", "per fault: record, misfit, predicted slip plunge and trend"}},
+       {kindOptionRow(true), planesOptionRow(), bootstrapOptionRow(), seedOptionRow(),
+        {"--residuals", "OUT", "per fault: record, misfit, predicted slip trend and plunge"}},
        "The stress tensor whose resolved shear fits the slips of the faults in\n"
        "IN best (Wallace-Bott): the linear least squares of Michael (1984), then\n"
        "refined to the least sum of 4 sin^2(misfit/2) over the faults. Prints\n"

@@ -1,34 +1,23 @@
 // The stress inversion of a subcommand's IN, as `invert` runs it and
-// `plot --stress` draws it: the options --kind, --planes, --bootstrap N and
-// --seed S, the faults read, the inversion and the bootstrap.
+// `plot --stress` draws it: the shared option group (--kind, --planes,
+// --bootstrap N, --seed S) read into the analysis layer's options, and the
+// run itself through the analysis layer.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "Subcommand.h"
-#include "stress/Bootstrap.h"
-#include "stress/Faults.h"
-#include "stress/Inversion.h"
-#include "suitefiles/SuiteFiles.h"
+#include "analysis/Files.h"
+#include "analysis/Inversion.h"
 
 namespace orvanta::cli {
 
-struct StressRun {
-  std::string name;  // of IN, for messages and captions
-  suitefiles::FileKind kind = suitefiles::FileKind::FaultSlip;
-  stress::FaultSet set;
-  std::vector<std::uint64_t> records;  // record number of each fault
-  stress::Inversion result;
-  std::optional<stress::Bootstrap> spread;  // with --bootstrap
-};
+// The inversion's options of a call (Options.h's group); a bad value is a
+// usage error.
+analysis::InversionOptions inversionOptions(const Call& call);
 
-// Reads IN (call.arguments[0]) and inverts it; a refinement that does not
-// converge, a degenerate set or a bad option is a RuntimeError. Warnings go
-// to standard error; a bootstrap of more than a second shows its progress
-// there when it is a terminal.
-StressRun runInversion(Call& call);
+// Reads `input` and inverts it; warnings go to standard error as they come;
+// a bootstrap of more than a second shows its progress there when it is a
+// terminal. A refinement that does not converge or a degenerate set is a
+// RuntimeError.
+analysis::InversionRun runInversion(Call& call, const analysis::InputFile& input);
 
 }  // namespace orvanta::cli

@@ -9,12 +9,21 @@
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+namespace orvanta::analysis {
+class PendingOutput;
+}  // namespace orvanta::analysis
+
 namespace orvanta::cli {
+
+// The output that takes its name only when a run succeeded lives in the
+// analysis layer, which every face shares.
+using analysis::PendingOutput;
 
 // An option besides --help: a flag ("--verbose") or an option with a value
 // ("--format FORMAT", also written "--format=FORMAT"). `help` is its line in
@@ -26,6 +35,14 @@ struct Option {
 };
 
 struct Subcommand;
+
+// Wrong usage: an unknown option, a missing or bad option value, a wrong
+// number of arguments. The guard prints the problem and the usage text and
+// ends with exit status 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // One run of a subcommand: its arguments, the options given (in the order
 // given; a flag's value is empty) and the streams it writes to.

@@ -205,7 +205,7 @@ def kinematic_axes(dip, dip_direction=None, plunge=None, trend=None):
     return _orvanta.kinematic_axes(*_fault_columns(dip, dip_direction, plunge, trend))
 
 
-def invert(faults, planes=None, bootstrap=0, seed=None, method="refined", kind=None, threads=0, progress=None):
+def invert(faults, planes=None, bootstrap=0, seed=None, method="refined", kind=None, progress=None):
     """The stress tensor whose resolved shear fits the slips of the faults best.
 
     The inversion of ``orvanta-cli invert``: Michael's (1984) linear least
@@ -218,22 +218,21 @@ def invert(faults, planes=None, bootstrap=0, seed=None, method="refined", kind=N
     faults : str, os.PathLike or FaultTable
         A file of faults (fault-slip records, pseudo focal or USGS focal
         solutions), or what :func:`read` returned for one.
-    planes : {"first", "best"}, optional
+    planes : {"first", "best", "random"}, optional
         For two planes per event (pseudo focal and USGS files): the plane
-        listed first, or the more unstable one ("best", the default). Given for
-        fault-slip records, each record is taken with its auxiliary plane.
+        listed first, the more unstable one ("best", the default), or one
+        drawn from the seed. Given for fault-slip records, each record is
+        taken with its auxiliary plane.
     bootstrap : int
         Resamples of the events (0: none): the 95% cones of the axes, the 95%
         interval of phi and the resampled axes.
     seed : int, optional
-        The resamples' root seed (0 when not given); the same seed gives the
-        same figures on every machine and with any number of threads.
+        The root seed of the resamples and of ``planes="random"`` (0 when not
+        given); the same seed gives the same figures on every machine.
     method : {"refined", "linear"}
         "linear" gives the linear step's tensor alone (no bootstrap).
     kind : {"slip", "focal", "usgs"}, optional
         The kind of a file given by path, when not told from the file.
-    threads : int
-        Threads of the bootstrap (0: every core).
     progress : callable, optional
         Called as ``progress(done, total)`` about ten times a second during
         a bootstrap; an exception it raises stops the bootstrap and passes on.
@@ -263,7 +262,7 @@ def invert(faults, planes=None, bootstrap=0, seed=None, method="refined", kind=N
     The work runs without the interpreter lock: other Python threads go on.
     """
     return _orvanta.invert(faults, planes, int(bootstrap), None if seed is None else int(seed), method, kind,
-                           int(threads), progress)
+                           progress)
 
 
 def _inversion_repr(self):

@@ -96,7 +96,7 @@ py::tuple kinematicAxes(py::handle dip, py::handle dipDirection, py::handle plun
       }
       const stereonet::Axis* byName[3] = {&axes.p, &axes.b, &axes.t};
       for (int k = 0; k < 3; ++k) {
-        const stereonet::PlungeTrend line = byName[k]->plungeTrend();
+        const orientation::TrendPlunge line = byName[k]->trendPlunge();
         out[k][2 * i] = line.trend;
         out[k][2 * i + 1] = line.plunge;
       }

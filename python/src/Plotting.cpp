@@ -19,7 +19,8 @@
 #include "Tables.h"
 #include "stereonet/Figure.h"
 #include "stereonet/Renderer.h"
-#include "stereonet/StressLayer.h"
+#include "analysis/FigureBuild.h"
+#include "analysis/Files.h"
 #include "textrec/RuntimeError.h"
 
 namespace orvanta::python {
@@ -98,23 +99,25 @@ stereonet::Figure figureOf(py::object source, const stereonet::FigureOptions& op
                            const std::optional<std::string>& kind, Warnings& warnings) {
   const auto warn = [&warnings](const std::string& warning) { warnings.add(warning); };
   if (py::isinstance<InversionRun>(source)) {
-    const InversionRun& run = source.cast<const InversionRun&>();
-    if (run.linear) throw py::value_error("the stress figure draws the refined inversion, not method=\"linear\"");
+    const InversionRun& result = source.cast<const InversionRun&>();
+    if (result.linear) throw py::value_error("the stress figure draws the refined inversion, not method=\"linear\"");
     py::gil_scoped_release release;
-    return stereonet::stressFigure(
-        options.net, stereonet::stressLayer(run.set, run.result, run.spread ? &*run.spread : nullptr),
-        {run.name, run.kind, run.set.events()});
+    return analysis::stressFigure(result.run, options.net);
   }
   if (py::isinstance<FaultTable>(source)) {
     if (kind) throw py::value_error("kind= is for a path; a table knows its kind");
     const FaultTable& table = source.cast<const FaultTable&>();
     py::gil_scoped_release release;
     if (table.kind == FileKind::DirectLog) {
-      return stereonet::buildFigure({table.path}, FileKind::DirectLog, options, warn);
+      const analysis::InputFile input(table.path);
+      const analysis::InputFile* inputs[] = {&input};
+      return analysis::buildFigure(inputs, FileKind::DirectLog, options, warn);
     }
     const TableFile file(table);
-    stereonet::Figure figure = stereonet::buildFigure(
-        {file.path()}, table.kind == FileKind::PseudoFocal ? FileKind::PseudoFocal : FileKind::FaultSlip, options, warn);
+    const analysis::InputFile input(file.path());
+    const analysis::InputFile* inputs[] = {&input};
+    stereonet::Figure figure = analysis::buildFigure(
+        inputs, table.kind == FileKind::PseudoFocal ? FileKind::PseudoFocal : FileKind::FaultSlip, options, warn);
     for (stereonet::FigureSource& s : figure.sources) {
       s.name = table.name;
       s.kind = table.kind;
@@ -130,7 +133,9 @@ stereonet::Figure figureOf(py::object source, const stereonet::FigureOptions& op
                          "kind " + quotedText(*kind) + " is none of " + std::string(suitefiles::kKindNames));
   }
   py::gil_scoped_release release;
-  return stereonet::buildFigure({path}, given, options, warn);
+  const analysis::InputFile input(path);
+  const analysis::InputFile* inputs[] = {&input};
+  return analysis::buildFigure(inputs, given, options, warn);
 }
 
 py::tuple plot(py::object source, const std::optional<std::string>& path, const std::optional<std::string>& format,

@@ -9,6 +9,8 @@
 #include "Arrays.h"
 #include "Module.h"
 #include "Tables.h"
+#include "analysis/Faults.h"
+#include "analysis/Files.h"
 #include "convert/FaultSlip.h"
 #include "suitefiles/ImportFocal.h"
 #include "textrec/RuntimeError.h"
@@ -39,8 +41,9 @@ void addFault(FaultTable& table, std::uint64_t record, std::uint64_t line, const
 }
 
 void readSuiteFile(FaultTable& table, std::optional<FileKind> kind) {
-  suitefiles::SuiteFileReader reader(table.path, kind,
-                                     [&table](const std::string& warning) { table.warnings.push_back(warning); });
+  const analysis::InputFile input(table.path);
+  suitefiles::SuiteFileReader reader = analysis::openReader(
+      input, kind, [&table](const std::string& warning) { table.warnings.push_back(warning); });
   table.name = reader.name();
   table.kind = reader.kind();
   if (table.kind == FileKind::DirectLog) {

@@ -20,7 +20,7 @@ ONE = np.array([30.0])
     (lambda: orvanta.usgs_to_slip(ONE, ONE, [1e308]), "record 1, rake: 1e\\+308 is too large an angle"),
     (lambda: orvanta.slip_to_focal(ONE, ONE, ONE), "give all four arrays"),
     (lambda: orvanta.kinematic_axes([45.0], [0.0], [-45.0], [0.0]), "record 1: the slip -45/0 lies along the normal"),
-    (lambda: orvanta.invert(CLI_DATA / "exact_slips.txt", planes="second"), '"second" is none of first|best'),
+    (lambda: orvanta.invert(CLI_DATA / "exact_slips.txt", planes="second"), '"second" is none of first|best|random'),
     (lambda: orvanta.invert(CLI_DATA / "exact_slips.txt", seed=3), "seed is for bootstrap"),
     (lambda: orvanta.invert(CLI_DATA / "exact_slips.txt", method="grid"), "none of refined|linear"),
     (lambda: orvanta.read(CONVERT_DATA / "usgs_focal.txt", kind="quakeml"), '"quakeml" is none of'),

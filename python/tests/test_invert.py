@@ -77,8 +77,9 @@ def test_results_of_exact_slips_and_their_residuals(tmp_path):
     result = orvanta.invert(CLI_DATA / "exact_slips.txt")
     np.testing.assert_array_equal(rows[:, 0], result.records)
     np.testing.assert_array_equal(rows[:, 1], [tenths(m) for m in result.misfits])
-    np.testing.assert_array_equal(rows[:, 2], [tenths(p) for p in result.predicted[:, 1]])
-    np.testing.assert_array_equal(rows[:, 3], [tenths(t, True) for t in result.predicted[:, 0]])
+    # record, misfit, the predicted slip's trend and plunge.
+    np.testing.assert_array_equal(rows[:, 2], [tenths(t, True) for t in result.predicted[:, 0]])
+    np.testing.assert_array_equal(rows[:, 3], [tenths(p) for p in result.predicted[:, 1]])
     # The normalised tensor: trace 0, sigma1 - sigma3 = 1.
     values = np.linalg.eigvalsh(result.tensor)
     np.testing.assert_allclose(values.sum(), 0, atol=1e-12)
@@ -92,7 +93,7 @@ def test_bootstrap_samples_are_arrays_of_the_kept_resamples():
     assert result.resampled_phi.shape == (25 - result.failed,)
     # Exact slips give their tensor back in every resample.
     np.testing.assert_allclose(result.resampled_phi, result.phi, atol=1e-5)
-    again = orvanta.invert(CLI_DATA / "exact_slips.txt", bootstrap=25, seed=7, threads=1)
+    again = orvanta.invert(CLI_DATA / "exact_slips.txt", bootstrap=25, seed=7)
     np.testing.assert_array_equal(again.resampled_axes, result.resampled_axes)
 
 

@@ -104,7 +104,7 @@ TEST(Density, ATightClusterPeaksWhereItLies) {
       Uniform u;
       const Net net(projection, Hemisphere::Lower);
       DensityCounter counter(net);
-      const Axis centre = Axis::fromPlungeTrend(40, 120);
+      const Axis centre = Axis::fromTrendPlunge({120, 40});
       for (int i = 0; i < 2000; ++i) counter.add(near(u, centre, 4));
       for (int i = 0; i < 2000; ++i) counter.add(uniformLine(u));
       const DensityGrid grid = counter.density(kernel, 3, DensityUnit::StandardDeviations);
@@ -135,7 +135,7 @@ TEST(Density, AClusterOnTheRimIsContouredPastItAndClosed) {
   Uniform u;
   const Net net;
   DensityCounter counter(net);
-  for (int i = 0; i < 3000; ++i) counter.add(near(u, Axis::fromPlungeTrend(0, 90), 5));
+  for (int i = 0; i < 3000; ++i) counter.add(near(u, Axis::fromTrendPlunge({90, 0}), 5));
   const DensityGrid grid = counter.density(Kernel::ExponentialKamb, 3, DensityUnit::StandardDeviations);
   // The two sides read alike.
   const int mid = grid.nodes / 2;
@@ -210,7 +210,7 @@ TEST(Density, IsTheKernelSummedOverEveryLine) {
 TEST(Density, GridsComputedTogetherAreEachCountersOwn) {
   Uniform u;
   DensityCounter p{Net()}, t{Net()}, fewer{Net()};
-  const Axis centre = Axis::fromPlungeTrend(50, 120);
+  const Axis centre = Axis::fromTrendPlunge({120, 50});
   for (int i = 0; i < 3000; ++i) {
     p.add(near(u, centre, 25));
     t.add(uniformLine(u));

@@ -18,10 +18,16 @@ namespace {
 
 constexpr double kTolerance = 1e-9;  // degrees
 
+// The hand-worked cases below give each axis as plunge, then trend.
+struct PlungeTrend {
+  double plunge = 0;
+  double trend = 0;
+};
+
 // A line compared by plunge and trend; the trend of a vertical line is
 // not compared.
 void expectLine(const Axis& got, double plunge, double trend, const std::string& what) {
-  const PlungeTrend pt = got.plungeTrend();
+  const TrendPlunge pt = got.trendPlunge();
   EXPECT_NEAR(pt.plunge, plunge, kTolerance) << what;
   if (plunge < 90 - 1e-6) {
     double d = std::fmod(std::fabs(pt.trend - trend), 360.0);

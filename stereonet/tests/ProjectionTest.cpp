@@ -25,7 +25,7 @@ class Projects : public testing::TestWithParam<ProjectionCase> {};
 
 TEST_P(Projects, LowerAndUpperHemisphere) {
   const ProjectionCase& c = GetParam();
-  const Axis line = Axis::fromPlungeTrend(c.plunge, c.trend);
+  const Axis line = Axis::fromTrendPlunge({c.trend, c.plunge});
   for (const auto& [projection, want] :
        {std::pair{Projection::EqualArea, c.equalArea}, std::pair{Projection::EqualAngle, c.equalAngle}}) {
     const Net lower(projection, Hemisphere::Lower);
@@ -94,7 +94,7 @@ TEST(Projection, AGreatCircleLiesInItsPlaneAndEndsOnThePrimitive) {
 TEST(Projection, ASmallCircleKeepsItsAngleAndIsCutAtThePrimitive) {
   const Net net;
   // About a vertical axis: one whole circle, closed.
-  const std::vector<Polyline> whole = net.smallCircle(Axis::fromPlungeTrend(90, 0), 30);
+  const std::vector<Polyline> whole = net.smallCircle(Axis::fromTrendPlunge({0, 90}), 30);
   ASSERT_EQ(whole.size(), 1u);
   EXPECT_NEAR(whole[0].front().x, whole[0].back().x, 1e-12);
   EXPECT_NEAR(whole[0].front().y, whole[0].back().y, 1e-12);
@@ -102,7 +102,7 @@ TEST(Projection, ASmallCircleKeepsItsAngleAndIsCutAtThePrimitive) {
   // About a line plunging 20: the cone of 40 crosses the primitive near
   // the line's end and comes back in at the other end; every piece keeps
   // the angle, and ends on the primitive.
-  const Axis axis = Axis::fromPlungeTrend(20, 60);
+  const Axis axis = Axis::fromTrendPlunge({60, 20});
   const std::vector<Polyline> pieces = net.smallCircle(axis, 40);
   ASSERT_EQ(pieces.size(), 2u);
   for (const Polyline& piece : pieces) {

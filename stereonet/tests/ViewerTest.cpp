@@ -112,7 +112,7 @@ TEST_F(Viewer, InversionChooserListsTheFaultSlipFilesOfTheCurrentFolderFirst) {
   ASSERT_TRUE(stressFigure.stress);
   EXPECT_EQ(stressFigure.stress->fits.size(), 20u);
   EXPECT_NEAR(stressFigure.stress->phi, 0.35, 0.001);
-  const PlungeTrend sigma1 = stressFigure.stress->axes[0].axis.plungeTrend();
+  const TrendPlunge sigma1 = stressFigure.stress->axes[0].axis.trendPlunge();
   EXPECT_NEAR(sigma1.plunge, 60, 0.1);
   EXPECT_NEAR(sigma1.trend, 30, 0.1);
   EXPECT_TRUE(stressFigure.stress->axes[0].cone95);
@@ -184,7 +184,7 @@ TEST_F(Viewer, HoverNamesTheRecordUnderThePointer) {
   const QPointF at = layout.toPainter(window.figure().net.project(window.figure().lines[0].axis));
   const std::optional<Hit> hit = view.hitAt(at.toPoint());
   ASSERT_TRUE(hit.has_value());
-  EXPECT_NE(hit->text.find("Line of case 1 (line 2 of DIRECT.OUT)\nplunge 17.4, trend 70.89"), std::string::npos)
+  EXPECT_NE(hit->text.find("Line of case 1 (line 2 of DIRECT.OUT)\ntrend 70.89, plunge 17.4"), std::string::npos)
       << hit->text;
 }
 

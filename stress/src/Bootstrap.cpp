@@ -83,13 +83,14 @@ Bootstrap bootstrap(const FaultSet& set, PlaneChoice choice, const Inversion& be
   std::atomic<std::size_t> done{0};
   std::mutex mutex;
   std::condition_variable finished;
+  unsigned stopped = 0;  // workers that have left their loop
 
   const auto work = [&] {
     std::vector<double> counts(events);
     std::vector<double> planeWeights(set.faults.size());
     for (;;) {
       const std::size_t k = nextResample.fetch_add(1);
-      if (k >= options.resamples) break;
+      if (k >= options.resamples || (options.cancel != nullptr && options.cancel->load())) break;
       ResampleStream stream(options.seed, k);
       std::fill(counts.begin(), counts.end(), 0.0);
       for (std::size_t draw = 0; draw < events; ++draw) {
@@ -109,31 +110,20 @@ Bootstrap bootstrap(const FaultSet& set, PlaneChoice choice, const Inversion& be
       done.fetch_add(1);
     }
     const std::lock_guard lock(mutex);
+    ++stopped;
     finished.notify_all();
   };
 
   unsigned threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
   threads = static_cast<unsigned>(
       std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(1, options.resamples)));
-  // The workers end however this scope is left: a progress report that
-  // throws (a caller cancelling) makes them stop after the resample in hand,
-  // and the exception passes on once they have.
-  struct Workers {
-    std::atomic<std::size_t>& next;
-    std::size_t total;
-    std::vector<std::thread> threads;
-    ~Workers() {
-      next.store(total);
-      for (std::thread& thread : threads)
-        if (thread.joinable()) thread.join();
-    }
-  } workers{nextResample, options.resamples, {}};
-  for (unsigned i = 0; i < threads; ++i) workers.threads.emplace_back(work);
+  std::vector<std::thread> workers;
+  for (unsigned i = 0; i < threads; ++i) workers.emplace_back(work);
   {
     std::unique_lock lock(mutex);
-    while (done.load() < options.resamples) {
+    while (done.load() < options.resamples && stopped < threads) {
       finished.wait_for(lock, std::chrono::milliseconds(100),
-                        [&] { return done.load() >= options.resamples; });
+                        [&] { return done.load() >= options.resamples || stopped >= threads; });
       if (options.progress) {
         lock.unlock();
         options.progress(done.load(), options.resamples);
@@ -141,7 +131,11 @@ Bootstrap bootstrap(const FaultSet& set, PlaneChoice choice, const Inversion& be
       }
     }
   }
-  for (std::thread& worker : workers.threads) worker.join();
+  for (std::thread& worker : workers) worker.join();
+  if (done.load() < options.resamples) {
+    result.cancelled = true;
+    return result;
+  }
 
   std::array<std::vector<double>, 3> angles;
   std::vector<double> phis;

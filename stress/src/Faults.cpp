@@ -30,11 +30,7 @@ std::string valueText(double value) {
 
 }  // namespace
 
-Eigen::Vector3d unitVector(double trend, double plunge) {
-  const double t = trend * kDegree;
-  const double p = plunge * kDegree;
-  return {std::cos(p) * std::cos(t), std::cos(p) * std::sin(t), std::sin(p)};
-}
+Eigen::Vector3d unitVector(double trend, double plunge) { return toEigen(orientation::vectorOf({trend, plunge})); }
 
 Fault faultFromRecord(double dip, double dipDirection, double plunge, double trend,
                       const std::string& where) {
@@ -45,10 +41,7 @@ Fault faultFromRecord(double dip, double dipDirection, double plunge, double tre
   if (dip < 0 || dip > 90) {
     refuse(where, "the dip must lie from 0 to 90 degrees", dip, dipDirection, plunge, trend);
   }
-  const double d = dip * kDegree;
-  const double dd = dipDirection * kDegree;
-  const Eigen::Vector3d normal(std::sin(d) * std::cos(dd), std::sin(d) * std::sin(dd),
-                               -std::cos(d));
+  const Eigen::Vector3d normal = toEigen(orientation::planeNormal(dip, dipDirection));
   const Eigen::Vector3d measured = unitVector(trend, plunge);
   const double offPlane = std::asin(std::min(1.0, std::abs(measured.dot(normal)))) / kDegree;
   if (offPlane > kMaxSlipOffPlane) {
@@ -63,26 +56,10 @@ Fault faultFromRecord(double dip, double dipDirection, double plunge, double tre
 }
 
 Eigen::Vector3d lowerHemisphere(const Eigen::Vector3d& axis) {
-  const Eigen::Vector3d unit = axis.normalized();
-  bool flip = false;
-  if (std::abs(unit.z()) >= 1e-12) {
-    flip = unit.z() < 0;
-  } else if (unit.x() != 0) {
-    flip = unit.x() < 0;
-  } else {
-    flip = unit.y() < 0;
-  }
   // + 0.0 turns a negative zero positive, so a vertical axis has trend 0.
-  return (flip ? Eigen::Vector3d(-unit) : unit) + Eigen::Vector3d::Zero();
+  return toEigen(orientation::Axis(toOrientation(axis)).vector()) + Eigen::Vector3d::Zero();
 }
 
-TrendPlunge trendPlunge(const Eigen::Vector3d& unit) {
-  const double plunge = std::asin(std::clamp(unit.z(), -1.0, 1.0)) / kDegree;
-  const bool vertical = std::hypot(unit.x(), unit.y()) < 1e-15;
-  double trend = vertical ? 0.0 : std::atan2(unit.y(), unit.x()) / kDegree;
-  if (trend < 0) trend += 360;
-  if (trend >= 360) trend -= 360;
-  return {trend, plunge};
-}
+TrendPlunge trendPlunge(const Eigen::Vector3d& unit) { return orientation::trendPlungeOf(toOrientation(unit)); }
 
 }  // namespace orvanta::stress

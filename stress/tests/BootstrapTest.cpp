@@ -121,25 +121,5 @@ TEST(Bootstrap, ProgressIsReportedUpToTheTotal) {
   EXPECT_THROW(bootstrap(set, PlaneChoice::First, best, {0, 1, 2, {}}), RuntimeError);
 }
 
-// A progress report that throws cancels the bootstrap: the exception leaves
-// it once the workers have stopped, long before the resamples are done, and
-// the next bootstrap runs as usual.
-TEST(Bootstrap, ProgressThatThrowsCancels) {
-  struct Cancelled {};
-  const Truth truth{40, 60, 250, 25, 0.4};
-  const FaultSet set = syntheticFaults(truth.tensor(), 20, 3, 10);
-  const Inversion best = invert(set);
-  const std::size_t resamples = 100'000;
-  std::size_t reported = 0;
-  EXPECT_THROW(bootstrap(set, PlaneChoice::First, best,
-                         {resamples, 1, 2, [&](std::size_t done, std::size_t) {
-                            reported = done;
-                            throw Cancelled{};
-                          }}),
-               Cancelled);
-  EXPECT_LT(reported, resamples);
-  EXPECT_EQ(bootstrap(set, PlaneChoice::First, best, {20, 1, 2, {}}).resamples.size(), 20u);
-}
-
 }  // namespace
 }  // namespace orvanta::stress

@@ -54,6 +54,21 @@ bool isAuxiliaryOf(const convert::FaultSlip& second, const convert::FaultSlip& f
          azimuthDifference(aux.trend, second.trend) <= kPairTolerance;
 }
 
+// What a table whose first line holds so many fields most likely is.
+struct TableGuess {
+  std::size_t fields;
+  std::string_view likely;
+  std::string_view how;
+};
+constexpr std::array<TableGuess, 5> kTableGuesses = {{
+    {3, "a table of strike, dip and rake", "orvanta-cli import-focal --format sdr"},
+    {5, "a SATSI table (x y dip-direction dip rake)", "orvanta-cli import-focal --format satsi"},
+    {7, "a SATSI table (x y z t dip-direction dip rake) or a psmeca table",
+     "orvanta-cli import-focal --format satsi (or psmeca-a)"},
+    {9, "a psmeca table (Aki and Richards convention)", "orvanta-cli import-focal --format psmeca-a"},
+    {11, "a psmeca table (two nodal planes)", "orvanta-cli import-focal --format psmeca-c"},
+}};
+
 std::string fieldCount(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " field" : " fields");
 }
@@ -175,13 +190,15 @@ struct SuiteFileReader::State {
   // ---- The start of the file -------------------------------------------------
 
   void start(std::optional<FileKind> given) {
-    if (atEnd()) failKind(1, "the file is empty");
+    // A file of blanks, or of a byte-order mark alone, holds no field.
+    Field first;
+    if (!next(first)) failKind(1, "the file is empty");
     if (given == FileKind::DirectLog) {
+      ahead.push_front(std::move(first));
       requireDirectHeader();
       kind = FileKind::DirectLog;
       return;
     }
-    Field first = take();
     if (!given && first.value.isText() && first.value.text() == kDirectHeader[0]) {
       ahead.push_front(std::move(first));
       requireDirectHeader();
@@ -191,11 +208,50 @@ struct SuiteFileReader::State {
     if (!given && first.value.isText())
       failKind(first.line, quotedText(first.value.text()) + " is neither a count of records nor the header of DIRECT.OUT");
     count = numberOf(first, 0, "");
+    if (count < 1 && !atEnd()) refuseTable(first);
     kind = given ? *given : detect(first);
     if (kind == FileKind::PseudoFocal && std::fmod(std::floor(count), 2) != 0)
       throw RuntimeError(ErrorKind::TypeMismatch,
                          where(first.line) + ": the count " + textrec::plainForm(count) +
                              " is odd; a pseudo focal file holds its records in pairs");
+  }
+
+  // A count below 1 with more after it: no file of the suite, most likely
+  // a catalogue's table whose first column (a longitude, a grid index)
+  // happens to be 0. Said with the format its first line looks like and
+  // the subcommand that brings it in.
+  [[noreturn]] void refuseTable(const Field& countField) {
+    // Blank lines read as empty fields: a file of nothing else is empty.
+    if (countField.value.isEmpty()) {
+      bool blank = true;
+      while (blank && !slots.atEndOfInput(kSlot)) blank = read().value.isEmpty();
+      if (blank) failKind(1, "the file is empty");
+    }
+    // The fields of the count's line, or of the next when the count stands
+    // alone on its line.
+    std::size_t fields = 1;
+    std::uint64_t line = countField.line;
+    for (bool ended = countField.endsLine; !ended && !slots.atEndOfInput(kSlot); ++fields) ended = read().endsLine;
+    if (fields == 1 && !slots.atEndOfInput(kSlot)) {
+      fields = 0;
+      for (bool ended = false; !ended && !slots.atEndOfInput(kSlot); ++fields) {
+        const Field field = read();
+        line = field.line;
+        ended = field.endsLine;
+      }
+    }
+    std::string_view likely = "a catalogue or a table of another program";
+    std::string_view how = "orvanta-cli import-focal --format FORMAT (see its --help)";
+    for (const TableGuess& guess : kTableGuesses) {
+      if (guess.fields != fields) continue;
+      likely = guess.likely;
+      how = guess.how;
+    }
+    throw RuntimeError(ErrorKind::TypeMismatch,
+                       where(countField.line) + ": the count of records is " + textrec::compactForm(count) +
+                           ", yet the file goes on (its line " + std::to_string(line) + " holds " +
+                           fieldCount(fields) + "): this looks like " + std::string(likely) +
+                           ", not a file of the suite; bring it in with " + std::string(how));
   }
 
   // The first line must be the header of "DIRECT.OUT", word for word.

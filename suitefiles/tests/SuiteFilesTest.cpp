@@ -147,6 +147,14 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionRow{"Direct", "line data: angles with vertical-down, horizontal-north,horizontal-east,plunge,trend\r\n",
                      FileKind::DirectLog, ""},
         DetectionRow{"Empty", "", std::nullopt, "line 1: the file is empty"},
+        DetectionRow{"ByteOrderMarkAlone", "\xEF\xBB\xBF", std::nullopt, "line 1: the file is empty"},
+        DetectionRow{"BlanksAlone", "  \r\n\r\n", std::nullopt, "line 1: the file is empty"},
+        // A SATSI table whose first column, the grid index, is 0.
+        DetectionRow{"ZeroCountThenATable", "0.0000000e+000 0.0000000e+000 175 65 40\r\n1 0 170 60 30\r\n",
+                     std::nullopt, "line 1: the count of records is 0, yet the file goes on (its line 1 holds 5 fields): "
+                                   "this looks like a SATSI table"},
+        DetectionRow{"ZeroCountThenStrikeDipRake", "0\r\n300 45 -90\r\n", std::nullopt,
+                     "the file goes on (its line 2 holds 3 fields): this looks like a table of strike, dip and rake"},
         DetectionRow{"TwoFields", "2\r\n30 60\r\n30 60\r\n", std::nullopt, "line 2: its first record holds 2 fields"},
         DetectionRow{"FiveFields", "1\r\n1 2 3 4 5\r\n", std::nullopt, "line 2: its first record holds 5 fields"},
         DetectionRow{"EmptyLineAfterTheCount", "1\r\n\r\n30 60 -30\r\n", std::nullopt,

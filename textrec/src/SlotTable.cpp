@@ -362,6 +362,9 @@ struct SlotTable::Slot {
 
   // Skips blanks; the next byte, or -1 at the end of the file.
   int skipBlanks() {
+    // A byte-order mark alone is no field: a file of nothing else is at
+    // its end.
+    if (!startSeen) [[unlikely]] skipByteOrderMark();
     while (true) {
       const char* at = buffer.get() + begin;
       const char* const stop = buffer.get() + end;

@@ -156,7 +156,7 @@ void FigureBuilder::add(suitefiles::SuiteFileReader& reader) {
     while (const std::optional<suitefiles::LineRecord> record = reader.nextLine()) {
       ++figure_.sources[source].records;
       FigureLine line{source, record->number, record->line, record->plunge, record->trend,
-                      Axis::fromPlungeTrend(record->plunge, record->trend)};
+                      Axis::fromTrendPlunge({record->trend, record->plunge})};
       lines_.add(line.axis);
       if (keeps(show_.lines)) {
         figure_.lines.push_back(line);

@@ -15,7 +15,7 @@ double OffPlane::degrees() const { return stereonet::degrees(std::asin(std::min(
 
 FaultVectors faultVectors(const convert::FaultSlip& fault, std::uint64_t record) {
   const Vector3 n = planeNormal(fault.dip, fault.dipDirection);
-  const Vector3 s0 = lineVector(fault.plunge, fault.trend);
+  const Vector3 s0 = vectorOf({fault.trend, fault.plunge});
   const Vector3 inPlane = s0 - dot(s0, n) * n;
   const double left = length(inPlane);
   if (left < kAlongNormal)

@@ -115,7 +115,7 @@ std::vector<Polyline> Net::grid(double step) const {
   }
   lines.push_back(greatCircle(planeNormal(90, 90)));
   // Small circles about the north-south axis.
-  const Axis northSouth = Axis::fromPlungeTrend(0, 0);
+  const Axis northSouth = Axis::fromTrendPlunge({0, 0});
   for (double angle = step; angle < 90 - 1e-9; angle += step)
     for (Polyline& piece : smallCircle(northSouth, angle)) lines.push_back(std::move(piece));
   return lines;

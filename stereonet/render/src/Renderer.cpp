@@ -54,12 +54,7 @@ QColor rampColour(DensityOf of, double t) {
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
 std::string angle(double value) { return textrec::plainForm(std::round(value * 10) / 10); }
-std::string lineText(const Axis& axis) {
-  const PlungeTrend pt = axis.plungeTrend();
-  double trend = std::round(pt.trend * 10) / 10;
-  if (trend >= 360) trend -= 360;
-  return angle(pt.plunge) + "/" + textrec::plainForm(trend);
-}
+std::string lineText(const Axis& axis) { return trendPlungeText(axis.trendPlunge()); }
 
 QFont fontOf(double pixels) {
   QFont font(QStringLiteral("Liberation Sans"));
@@ -368,13 +363,12 @@ void drawStressLegend(QPainter& painter, const StressLayer& layer, const FigureL
   const double symbolX = box.left() + 9 * u;
   for (std::size_t k = 0; k < 3; ++k) {
     drawSigmaSymbol(painter, k, QPointF(symbolX, lines.y), u * 0.8);
-    const PlungeTrend pt = layer.axes[k].axis.plungeTrend();
-    QString words = kSigmaName[k] + QStringLiteral(" %1/%2").arg(text(angle(pt.plunge)), text(angle(pt.trend)));
+    QString words = kSigmaName[k] + QStringLiteral(" ") + text(lineText(layer.axes[k].axis));
     if (layer.axes[k].cone95) words += QStringLiteral(", cone %1\u00b0").arg(text(angle(*layer.axes[k].cone95)));
     lines.label(words);
   }
   painter.setFont(fontOf(9 * u));
-  lines.label(QStringLiteral("  plunge/trend"));
+  lines.label(QStringLiteral("  trend/plunge"));
   painter.setFont(font);
   QString phi = QStringLiteral("\u03c6 %1").arg(layer.phi, 0, 'f', 3);
   if (layer.phi95) phi += QStringLiteral(" (%1\u2013%2)").arg((*layer.phi95)[0], 0, 'f', 3).arg((*layer.phi95)[1], 0, 'f', 3);
@@ -713,8 +707,8 @@ std::optional<Hit> hitTest(const Figure& figure, QSizeF size, QPointF point, dou
       t += "focal solution " + textrec::plainForm(f.focal->dipDirection) + " " + textrec::plainForm(f.focal->dip) +
            " " + textrec::plainForm(f.focal->rake) + " (dip direction, dip, rake)\n";
     t += "plane " + textrec::plainForm(f.fault.dip) + "/" + textrec::plainForm(f.fault.dipDirection) +
-         " (dip/dip direction), slip " + textrec::plainForm(f.fault.plunge) + "/" + textrec::plainForm(f.fault.trend) +
-         " (plunge/trend)\n";
+         " (dip/dip direction), slip " + textrec::plainForm(f.fault.trend) + "/" + textrec::plainForm(f.fault.plunge) +
+         " (trend/plunge)\n";
     t += "P " + lineText(f.axes.p) + ", T " + lineText(f.axes.t) + ", B " + lineText(f.axes.b);
     if (f.axes.offPlane() > 0.05) t += "\nslip " + angle(f.axes.offPlane()) + " degrees off the plane";
     return t;
@@ -745,8 +739,8 @@ std::optional<Hit> hitTest(const Figure& figure, QSizeF size, QPointF point, dou
     for (const FigureLine& l : figure.lines)
       consider(net.project(l.axis), [&] {
         return "Line of case " + std::to_string(l.record) + " (line " + std::to_string(l.line) + " of " +
-               source(l.source) + ")\nplunge " + textrec::plainForm(l.plunge) + ", trend " +
-               textrec::plainForm(l.trend);
+               source(l.source) + ")\ntrend " + textrec::plainForm(l.trend) + ", plunge " +
+               textrec::plainForm(l.plunge);
       });
   if (hit || !figure.show.planes) return hit;
   // No symbol near: the nearest plane, within the same reach.

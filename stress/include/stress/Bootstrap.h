@@ -27,6 +27,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -59,10 +60,11 @@ struct BootstrapOptions {
   std::uint64_t seed = 0;
   unsigned threads = 0;  // 0: every core
   // Called on the calling thread about ten times a second while the
-  // resamples run, with the number done and the number in all. It may throw
-  // to cancel: the workers stop after the resample each has in hand and the
-  // exception leaves bootstrap().
+  // resamples run, with the number done and the number in all.
   std::function<void(std::size_t done, std::size_t total)> progress;
+  // When set (by any thread), the resamples not yet begun are not run and
+  // the result says `cancelled`, with no cones.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 struct Resample {
@@ -77,6 +79,7 @@ struct Bootstrap {
   double phiLow = 0;
   double phiHigh = 0;
   std::size_t failed = 0;
+  bool cancelled = false;
 };
 
 // Resamples `set` about `best`, the inversion of the whole set with the same

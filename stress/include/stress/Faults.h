@@ -2,7 +2,9 @@
 // unit vectors the inversion works with, and axes turned back into trend and
 // plunge.
 //
-// Frame: north, east, down (x1 north, x2 east, x3 down). Angles in degrees.
+// Frame, order and hemisphere are the orientation library's
+// (orientation/Orientation.h): north, east, down (x1 north, x2 east, x3
+// down); angles in degrees; a line as trend then plunge.
 // - A fault-slip record is the fault's dip D (0..90 below the horizontal),
 //   its dip direction DD (clockwise from north), and the plunge P and trend
 //   T of the hanging block's slip: P positive downward (normal faults),
@@ -22,6 +24,8 @@
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "orientation/Orientation.h"
 
 namespace orvanta::stress {
 
@@ -52,22 +56,22 @@ struct FaultSet {
   std::size_t events() const { return paired ? faults.size() / 2 : faults.size(); }
 };
 
-// A line in trend (0 <= T < 360, clockwise from north) and plunge (0..90,
-// downward).
-struct TrendPlunge {
-  double trend = 0;
-  double plunge = 0;
-};
+// A line in trend (0 <= T < 360, clockwise from north) and plunge.
+using orientation::TrendPlunge;
 
-// The lower-hemisphere end of an axis: the vector or its opposite, whichever
-// points down (x3 > 0); of a horizontal axis (|x3| below 1e-12), the end with
-// x1 > 0, or x2 > 0 when x1 is zero too. The input need not be unit length;
-// the result is.
+// Eigen's vectors and the orientation library's, component by component.
+inline orientation::Vector3 toOrientation(const Eigen::Vector3d& v) { return {v.x(), v.y(), v.z()}; }
+inline Eigen::Vector3d toEigen(const orientation::Vector3& v) { return {v.north, v.east, v.down}; }
+
+// The lower-hemisphere end of an axis, by the orientation library's rule
+// (orientation::Axis): the vector or its opposite, whichever points down
+// (x3 > 0); of a horizontal axis (|x3| below 1e-12), the end whose trend
+// lies in [0, 180). The input need not be unit length; the result is.
 Eigen::Vector3d lowerHemisphere(const Eigen::Vector3d& axis);
 
 // Trend and plunge of a unit vector, as it points (not folded to the lower
 // hemisphere): plunge = asin(x3) (negative upward), trend = atan2(x2, x1) in
-// 0..360.
+// 0..360 (orientation::trendPlungeOf).
 TrendPlunge trendPlunge(const Eigen::Vector3d& unit);
 
 // The unit vector of a trend and plunge (plunge positive downward).

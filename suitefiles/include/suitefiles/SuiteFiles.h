@@ -42,7 +42,11 @@
 //   record is the auxiliary plane of its first (within kPairTolerance
 //   degrees in every value) is focal;
 // - a count with no record after it (N below 1) is slip, with nothing to
-//   read;
+//   read; a count below 1 with more after it (a catalogue's table whose
+//   first column is 0) is refused, of any kind, with the format its first
+//   line looks like and the import that brings it in;
+// - a file that holds no field (empty, blanks, a byte-order mark alone)
+//   fails with "the file is empty";
 // - anything else fails with a RuntimeError (Type mismatch) that names the
 //   file and the line, says what it holds, and asks for the kind.
 // Detection reads nothing twice: the fields it looks at are kept and given

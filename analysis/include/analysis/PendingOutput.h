@@ -23,7 +23,7 @@
 
 #include <string>
 
-namespace orvanta::cli {
+namespace orvanta::analysis {
 
 class PendingOutput {
  public:
@@ -56,4 +56,4 @@ class PendingOutput {
   bool committed_ = false;
 };
 
-}  // namespace orvanta::cli
+}  // namespace orvanta::analysis

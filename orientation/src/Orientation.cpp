@@ -1,8 +1,9 @@
-#include "stereonet/Sphere.h"
+#include "orientation/Orientation.h"
 
 #include <algorithm>
+#include <charconv>
 
-namespace orvanta::stereonet {
+namespace orvanta::orientation {
 namespace {
 
 constexpr double kHorizontal = 1e-12;
@@ -23,34 +24,6 @@ double angleBetween(const Vector3& a, const Vector3& b) {
   // where acos of the dot product loses its digits.
   return degrees(std::atan2(length(cross(a, b)), dot(a, b)));
 }
-
-Axis::Axis(const Vector3& v) : v_(unit(v)) {
-  if (v_.down < 0) v_ = -v_;
-  if (std::fabs(v_.down) < kHorizontal) {
-    // Either end of a horizontal line: the one with its trend in [0, 180).
-    v_.down = 0;
-    const double t = trendOf(v_);
-    if (t >= 180) v_ = -v_;
-    v_.down = 0;
-  }
-}
-
-Axis Axis::fromPlungeTrend(double plunge, double trend) { return Axis(lineVector(plunge, trend)); }
-
-PlungeTrend Axis::plungeTrend() const {
-  // A vertical line has no trend of its own, only that of the rounding
-  // left in its horizontal components: it is given as 0.
-  if (v_.down > 1 - 1e-12) return {90, 0};
-  double trend = trendOf(v_);
-  if (v_.down == 0 && trend >= 180) trend -= 180;
-  return {plungeOf(v_), trend};
-}
-
-Direction::Direction(const Vector3& v) : v_(unit(v)) {}
-
-Direction Direction::fromPlungeTrend(double plunge, double trend) { return Direction(lineVector(plunge, trend)); }
-
-PlungeTrend Direction::plungeTrend() const { return {plungeOf(v_), trendOf(v_)}; }
 
 SineCosine sineCosine(double degrees) {
   // Beyond a million turns an angle is left to the library.
@@ -92,11 +65,59 @@ SineCosine sineCosine(double degrees) {
   }
 }
 
-Vector3 lineVector(double plunge, double trend) {
-  const SineCosine p = sineCosine(plunge);
-  const SineCosine t = sineCosine(trend);
+std::string trendPlungeText(const TrendPlunge& line) {
+  const auto tenth = [](double value, bool trend) {
+    double v = std::round(value * 10) / 10;
+    if (trend && v >= 360) v -= 360;
+    v += 0.0;
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return std::string(buffer, result.ptr);
+  };
+  return tenth(line.trend, true) + "/" + tenth(line.plunge, false);
+}
+
+Vector3 vectorOf(const TrendPlunge& line) {
+  const SineCosine p = sineCosine(line.plunge);
+  const SineCosine t = sineCosine(line.trend);
   return {p.cos * t.cos, p.cos * t.sin, p.sin};
 }
+
+TrendPlunge trendPlungeOf(const Vector3& v) {
+  // A vertical vector has no trend of its own, only that of the rounding
+  // left in its horizontal components: it is given as 0.
+  const bool vertical = std::hypot(v.north, v.east) < 1e-15;
+  return {vertical ? 0.0 : trendOf(v), plungeOf(v)};
+}
+
+Direction::Direction(const Vector3& v) : v_(unit(v)) {}
+
+Axis Direction::axis() const { return Axis(v_); }
+
+Axis::Axis(const Vector3& v) : v_(unit(v)) {
+  if (v_.down < 0) v_ = -v_;
+  if (std::fabs(v_.down) < kHorizontal) {
+    // Either end of a horizontal line: the one with its trend in [0, 180).
+    v_.down = 0;
+    const double t = trendOf(v_);
+    if (t >= 180) v_ = -v_;
+    v_.down = 0;
+  }
+}
+
+TrendPlunge Axis::trendPlunge() const {
+  if (v_.down > 1 - 1e-12) return {0, 90};
+  double trend = trendOf(v_);
+  if (v_.down == 0 && trend >= 180) trend -= 180;
+  return {trend, plungeOf(v_)};
+}
+
+double Plane::strike() const {
+  const double s = std::fmod(dipDirection - 90, 360.0);
+  return s < 0 ? s + 360 : s;
+}
+
+Vector3 Plane::normal() const { return planeNormal(dip, dipDirection); }
 
 Vector3 planeNormal(double dip, double dipDirection) {
   const SineCosine d = sineCosine(dip);
@@ -104,4 +125,4 @@ Vector3 planeNormal(double dip, double dipDirection) {
   return {d.sin * dd.cos, d.sin * dd.sin, -d.cos};
 }
 
-}  // namespace orvanta::stereonet
+}  // namespace orvanta::orientation

@@ -1,4 +1,4 @@
-#include "cli/PendingOutput.h"
+#include "analysis/PendingOutput.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 
 #include "textrec/RuntimeError.h"
 
-namespace orvanta::cli {
+namespace orvanta::analysis {
 namespace {
 
 namespace fs = std::filesystem;
@@ -161,4 +161,4 @@ void PendingOutput::commit() {
   removeOnSignal({});
 }
 
-}  // namespace orvanta::cli
+}  // namespace orvanta::analysis
