@@ -3,6 +3,7 @@ bootstrap interrupted; other Python threads running during a bootstrap."""
 
 import os
 import signal
+import sys
 import threading
 
 import numpy as np
@@ -135,36 +136,36 @@ def test_ctrl_c_stops_the_bootstrap():
 
 
 def test_other_threads_run_during_a_bootstrap():
-    # The bootstrap holds no interpreter lock: a thread that counts while it
-    # runs advances. The bootstrap is long enough for its first progress
-    # report, which ends it once the counter has moved.
-    counter = [0]
-    stop = threading.Event()
-    started = threading.Event()
+    # With a switch interval far beyond the test, the interpreter never takes
+    # the lock from a thread that holds it: a second thread, woken by the
+    # first progress report, can run only if the bootstrap gives the lock up
+    # between its reports. It says so before the next report (or fails after
+    # twenty).
+    ready, go, ran = threading.Event(), threading.Event(), threading.Event()
 
-    def count():
-        started.set()
-        while not stop.is_set():
-            counter[0] += 1
+    def other():
+        ready.set()
+        go.wait()
+        ran.set()
 
-    seen = []
+    reports = []
 
     def progress(done, total):
-        seen.append(counter[0])
-        if len(seen) >= 3:
+        reports.append(ran.is_set())
+        if reports[-1] or len(reports) >= 20:
             raise KeyboardInterrupt
+        go.set()
 
-    thread = threading.Thread(target=count)
-    thread.start()
-    started.wait()
-    before = counter[0]
+    interval = sys.getswitchinterval()
+    thread = threading.Thread(target=other)
+    sys.setswitchinterval(1000)
     try:
+        thread.start()
+        ready.wait()
         with pytest.raises(KeyboardInterrupt):
             orvanta.invert(CLI_DATA / "exact_slips.txt", bootstrap=1_000_000, seed=1, progress=progress)
     finally:
-        stop.set()
+        sys.setswitchinterval(interval)
+        go.set()
         thread.join()
-    # Between two reports (a tenth of a second apart) the lock is taken only
-    # for the report itself: the counting thread advanced in between.
-    assert seen[0] > before
-    assert seen[2] > seen[1]
+    assert reports == [False, True]
