@@ -9,8 +9,8 @@
    shear of one tensor with 10 degrees of noise (a FaultTable of arrays: no
    file read) against the linear step alone in numpy
    (bench/peers/stress_linear_numpy.py); fastest of three runs each.
-Times are wall-clock seconds of the calls alone. Needs a Release build
-(build/bench) for figures worth quoting.
+Times are seconds of the calls alone, wall-clock and CPU (all threads).
+Needs a Release build (build/bench) for figures worth quoting.
 """
 import os
 import sys
@@ -25,12 +25,14 @@ import usgs_to_slip_numpy  # noqa: E402
 
 
 def fastest(runs, call):
-    best = float("inf")
+    """The fastest of the runs by wall-clock time, with its CPU time (every
+    thread of the process), and the call's result."""
+    best = (float("inf"), 0.0)
     result = None
     for _ in range(runs):
-        start = time.perf_counter()
+        wall, cpu = time.perf_counter(), time.process_time()
         result = call()
-        best = min(best, time.perf_counter() - start)
+        best = min(best, (time.perf_counter() - wall, time.process_time() - cpu))
     return best, result
 
 
@@ -38,11 +40,12 @@ def conversions(records, rng):
     dd = np.round(rng.uniform(0, 360, records), 1)
     d = np.round(rng.uniform(0, 90, records), 1)
     r = np.round(rng.uniform(-180, 180, records), 1)
-    ours, got = fastest(5, lambda: orvanta.usgs_to_slip(dd, d, r))
-    peer, want = fastest(5, lambda: usgs_to_slip_numpy.usgs_to_slip(dd, d, r))
+    (ours, ours_cpu), got = fastest(5, lambda: orvanta.usgs_to_slip(dd, d, r))
+    (peer, peer_cpu), want = fastest(5, lambda: usgs_to_slip_numpy.usgs_to_slip(dd, d, r))
     same = np.all(np.column_stack(got) == np.column_stack(want), axis=1).sum()
-    print(f"usgs_to_slip, {records:,} records: orvanta {ours:.3f} s ({records / ours / 1e6:.1f} M/s), "
-          f"numpy formula {peer:.3f} s ({peer / ours:.1f}x), records equal {same:,} of {records:,}")
+    print(f"usgs_to_slip, {records:,} records: orvanta {ours:.3f} s ({ours_cpu:.3f} s CPU), "
+          f"numpy formula {peer:.3f} s ({peer_cpu:.3f} s CPU), numpy over orvanta {peer / ours:.2f}; "
+          f"records equal {same:,} of {records:,}")
 
 
 def synthetic_faults(count, rng):
@@ -69,10 +72,10 @@ def synthetic_faults(count, rng):
 
 def inversion(count, rng):
     table, n, s = synthetic_faults(count, rng)
-    ours, result = fastest(3, lambda: orvanta.invert(table))
-    peer, _ = fastest(3, lambda: stress_linear_numpy.linear_step(*stress_linear_numpy.rows(n, s)))
-    print(f"invert, {count:,} faults: orvanta (linear step and refinement) {ours:.3f} s, "
-          f"numpy linear step alone {peer:.3f} s ({peer / ours:.2f}x); "
+    (ours, ours_cpu), result = fastest(3, lambda: orvanta.invert(table))
+    (peer, peer_cpu), _ = fastest(3, lambda: stress_linear_numpy.linear_step(*stress_linear_numpy.rows(n, s)))
+    print(f"invert, {count:,} faults: orvanta (linear step and refinement) {ours:.3f} s ({ours_cpu:.3f} s CPU), "
+          f"numpy linear step alone {peer:.3f} s ({peer_cpu:.3f} s CPU), numpy over orvanta {peer / ours:.2f}; "
           f"sigma1 {result.sigma1[0]:.1f}/{result.sigma1[1]:.1f}, phi {result.phi:.3f}")
 
 

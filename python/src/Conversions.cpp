@@ -1,8 +1,11 @@
 // The converter's per-record functions and the kinematic axes, over arrays:
 // each record goes through the very function the converter's runs and
 // kinematic-axes call, so the arrays hold the values their files hold.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <thread>
+#include <vector>
 
 #include "Arrays.h"
 #include "Module.h"
@@ -15,6 +18,23 @@ namespace orvanta::python {
 namespace {
 
 constexpr std::uint64_t kWarningsByRecord = 20;
+// Below this many records one thread does them all.
+constexpr std::size_t kRecordsPerThread = 1 << 16;
+
+// Runs record(i) for every i below n, in contiguous shares on every core for
+// long arrays. Each record is computed alone, so the values do not depend on
+// the sharing; `record` must not throw.
+template <typename F>
+void forEachRecord(std::size_t n, const F& record) {
+  const std::size_t threads =
+      std::clamp<std::size_t>(n / kRecordsPerThread, 1, std::max(1u, std::thread::hardware_concurrency()));
+  const auto share = [&](std::size_t k) {
+    for (std::size_t i = n * k / threads, end = n * (k + 1) / threads; i < end; ++i) record(i);
+  };
+  std::vector<std::jthread> others;
+  for (std::size_t k = 1; k < threads; ++k) others.emplace_back(share, k);
+  share(0);
+}
 
 // An angle the slip-axis formulas cannot turn into radians, named by its
 // record (from 1, as the converter counts) and its array.
@@ -31,15 +51,19 @@ py::tuple usgsToSlip(py::handle dipDirectionArray, py::handle dipArray, py::hand
   Output outDip(n), outDipDirection(n), outPlunge(n), outTrend(n);
   {
     py::gil_scoped_release release;
+    // The one failure of the conversion, found first so that the records
+    // can then be shared among threads.
     for (std::size_t i = 0; i < n; ++i) {
       requireRadians(dip, i);
       requireRadians(rake, i);
+    }
+    forEachRecord(n, [&](std::size_t i) {
       const convert::FaultSlip fault = convert::faultSlipFromFocal({dipDirection[i], dip[i], rake[i]});
       outDip.data[i] = fault.dip;
       outDipDirection.data[i] = fault.dipDirection;
       outPlunge.data[i] = fault.plunge;
       outTrend.data[i] = fault.trend;
-    }
+    });
   }
   return py::make_tuple(outDip.array, outDipDirection.array, outPlunge.array, outTrend.array);
 }
@@ -63,13 +87,13 @@ py::tuple slipToFocal(py::handle dip, py::handle dipDirection, py::handle plunge
   Output outDip(n), outDipDirection(n), outPlunge(n), outTrend(n);
   {
     py::gil_scoped_release release;
-    for (std::size_t i = 0; i < n; ++i) {
+    forEachRecord(n, [&](std::size_t i) {
       const convert::FaultSlip aux = convert::auxiliaryPlane(faults[i]);
       outDip.data[i] = aux.dip;
       outDipDirection.data[i] = aux.dipDirection;
       outPlunge.data[i] = aux.plunge;
       outTrend.data[i] = aux.trend;
-    }
+    });
   }
   return py::make_tuple(outDip.array, outDipDirection.array, outPlunge.array, outTrend.array);
 }

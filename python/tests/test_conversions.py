@@ -87,3 +87,18 @@ def test_arrays_are_read_in_place_whatever_their_strides():
     for g, w in zip(got, want):
         np.testing.assert_array_equal(g, w)
     assert all(len(g) == 2 for g in got)
+
+
+def test_long_arrays_shared_among_threads_give_the_values_of_short_ones():
+    # 200,000 records are shared among the cores, 50,000 are done by one
+    # thread: every record is converted, each the same either way.
+    rng = np.random.default_rng(5)
+    dd, d, r = rng.uniform(0, 360, 200_000), rng.uniform(0, 90, 200_000), rng.uniform(-180, 180, 200_000)
+    whole = np.column_stack(orvanta.usgs_to_slip(dd, d, r))
+    parts = np.vstack([np.column_stack(orvanta.usgs_to_slip(dd[k:k + 50_000], d[k:k + 50_000], r[k:k + 50_000]))
+                       for k in range(0, 200_000, 50_000)])
+    np.testing.assert_array_equal(whole, parts)
+    aux = np.column_stack(orvanta.slip_to_focal(*whole.T))
+    aux_parts = np.vstack([np.column_stack(orvanta.slip_to_focal(*whole[k:k + 50_000].T))
+                           for k in range(0, 200_000, 50_000)])
+    np.testing.assert_array_equal(aux, aux_parts)
