@@ -24,7 +24,9 @@
 
 #include "BenchFiles.h"
 #include "cli/Cli.h"
+#include "analysis/FigureBuild.h"
 #include "stereonet/Figure.h"
+#include "suitefiles/SuiteFiles.h"
 #include "stereonet/Renderer.h"
 
 namespace {
@@ -98,7 +100,7 @@ BENCHMARK(BM_PlotBesideConversion)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 stereonet::FigureOptions densityOnly() {
   stereonet::FigureOptions options;
-  options.show = stereonet::showFromList("density");
+  options.show = analysis::showFromList("density");
   return options;
 }
 
@@ -110,7 +112,7 @@ void BM_StageReadAndCount(benchmark::State& state) {
     // and no grid is computed at the end.
     stereonet::FigureOptions options;
     options.show = stereonet::Show{false, false, false, false, false, false};
-    benchmark::DoNotOptimize(stereonet::buildFigure({catalogue}, std::nullopt, options, {}));
+    benchmark::DoNotOptimize(analysis::buildFigure(std::vector<std::string>{catalogue}, std::nullopt, options, {}));
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
@@ -140,7 +142,7 @@ BENCHMARK(BM_StageDensityGrids)->Unit(benchmark::kMillisecond)->UseRealTime()->M
 // Drawing the figure of densities into a 2000-pixel PNG, in memory.
 void BM_StagePicture(benchmark::State& state) {
   const stereonet::Figure figure =
-      stereonet::buildFigure({bench::faultSlipCatalogue(folder(), kRecords)}, std::nullopt, densityOnly(), {});
+      analysis::buildFigure(std::vector<std::string>{bench::faultSlipCatalogue(folder(), kRecords)}, std::nullopt, densityOnly(), {});
   for (auto _ : state) {
     QByteArray bytes;
     QBuffer buffer(&bytes);

@@ -6,14 +6,15 @@
 // their lines never go back; a USGS record is exactly the fault the
 // converter computes from its focal solution; a pseudo focal file gives
 // records in pairs, numbered 2k - 1 and 2k; each fault either has P, T
-// and B axes (lower ends, at right angles) or is a RuntimeError (a slip
-// along its normal).
+// and B axes (lower ends, at right angles) or is the stereonet core's
+// DomainError (a slip along its normal).
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "FuzzSupport.h"
+#include "orientation/DomainError.h"
 #include "stereonet/Kinematics.h"
 #include "suitefiles/SuiteFiles.h"
 #include "textrec/RuntimeError.h"
@@ -34,7 +35,7 @@ void checkAxes(const convert::FaultSlip& fault, std::uint64_t record) {
       if (axis->vector().down < 0) fail("an axis by its upper end", std::to_string(record));
     if (std::fabs(stereonet::dot(axes.p.vector(), axes.t.vector())) > 1e-6)
       fail("P and T not at right angles", std::to_string(record));
-  } catch (const RuntimeError&) {
+  } catch (const orientation::DomainError&) {
   }
 }
 

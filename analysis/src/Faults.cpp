@@ -7,9 +7,42 @@
 
 namespace orvanta::analysis {
 
+void throwAsRuntimeError(const orientation::DomainError& error, const std::string& where) {
+  throw RuntimeError(error.kind() == orientation::DomainFailure::StressInversion ? ErrorKind::StressInversion
+                                                                                 : ErrorKind::FaultGeometry,
+                     where + error.what());
+}
+
 suitefiles::SuiteFileReader openReader(const InputFile& input, std::optional<suitefiles::FileKind> kind,
                                        suitefiles::Warnings warnings) {
   return suitefiles::SuiteFileReader::fromDescriptor(input.shownName(), input.descriptor(), kind, std::move(warnings));
+}
+
+stress::FaultSet faultSetOf(suitefiles::SuiteFileReader& reader, bool bothPlanes, std::vector<std::uint64_t>* records) {
+  if (reader.kind() == suitefiles::FileKind::DirectLog) {
+    throw RuntimeError(ErrorKind::TypeMismatch,
+                       quotedText(reader.name()) + " holds lines of DIRECT.OUT, not faults: nothing to invert");
+  }
+  stress::FaultSet set;
+  const auto add = [&](const suitefiles::FaultRecord& record) {
+    const convert::FaultSlip& f = record.fault;
+    set.faults.push_back(inDomainWords([&] {
+      return stress::faultFromRecord(f.dip, f.dipDirection, f.plunge, f.trend,
+                                     quotedText(reader.name()) + ", record " + std::to_string(record.number) +
+                                         " (line " + std::to_string(record.line) + ")");
+    }));
+    if (records != nullptr) records->push_back(record.number);
+  };
+  set.paired = bothPlanes || reader.kind() != suitefiles::FileKind::FaultSlip;
+  if (set.paired) {
+    while (const std::optional<suitefiles::FocalEvent> event = reader.nextEvent()) {
+      add(event->first);
+      add(event->second);
+    }
+  } else {
+    while (const std::optional<suitefiles::FaultRecord> record = reader.nextFault()) add(*record);
+  }
+  return set;
 }
 
 FaultInput readFaults(const InputFile& input, std::optional<suitefiles::FileKind> kind, bool bothPlanes,
@@ -21,27 +54,7 @@ FaultInput readFaults(const InputFile& input, std::optional<suitefiles::FileKind
   });
   faults.name = reader.name();
   faults.kind = reader.kind();
-  if (faults.kind == suitefiles::FileKind::DirectLog) {
-    throw RuntimeError(ErrorKind::TypeMismatch,
-                       quotedText(faults.name) + " holds lines of DIRECT.OUT, not faults: nothing to invert");
-  }
-  stress::FaultSet& set = faults.set;
-  const auto add = [&](const suitefiles::FaultRecord& record) {
-    const convert::FaultSlip& f = record.fault;
-    set.faults.push_back(stress::faultFromRecord(f.dip, f.dipDirection, f.plunge, f.trend,
-                                                 quotedText(faults.name) + ", record " + std::to_string(record.number) +
-                                                     " (line " + std::to_string(record.line) + ")"));
-    faults.records.push_back(record.number);
-  };
-  set.paired = bothPlanes || faults.kind != suitefiles::FileKind::FaultSlip;
-  if (set.paired) {
-    while (const std::optional<suitefiles::FocalEvent> event = reader.nextEvent()) {
-      add(event->first);
-      add(event->second);
-    }
-  } else {
-    while (const std::optional<suitefiles::FaultRecord> record = reader.nextFault()) add(*record);
-  }
+  faults.set = faultSetOf(reader, bothPlanes, &faults.records);
   return faults;
 }
 

@@ -98,9 +98,9 @@ InversionRun runInversion(FaultInput faults, const InversionOptions& options, co
     return run;
   }
   report(control, "inverting", 0, 0);
-  run.result = stress::invert(run.set, run.choice);
+  run.result = inDomainWords([&] { return stress::invert(run.set, run.choice); });
   if (!run.result.status.converged) {
-    throw RuntimeError(ErrorKind::InvalidProcedureCall,
+    throw RuntimeError(ErrorKind::StressInversion,
                        "the refinement did not converge after " + std::to_string(run.result.status.iterations) +
                            " steps (" + std::to_string(run.result.status.planeRounds) + " rounds of plane picking)");
   }
@@ -115,7 +115,7 @@ InversionRun runInversion(FaultInput faults, const InversionOptions& options, co
       control.progress("bootstrap", done, total);
     };
   }
-  run.spread = stress::bootstrap(run.set, run.choice, run.result, bootstrap);
+  run.spread = inDomainWords([&] { return stress::bootstrap(run.set, run.choice, run.result, bootstrap); });
   if (run.spread->cancelled) {
     run.spread.reset();
     run.cancelled = true;

@@ -211,7 +211,13 @@ const HelpSections& helpSections() {
       "--keep-partial keeps the records written before a failure instead. A run\n"
       "whose output is its own input, however the two are named, is refused.\n"
       "Lines after the last record that the count announced are not read; how\n"
-      "many there were is said on standard error.\n",
+      "many there were is said on standard error.\n"
+      "\nplot, kinematic-axes and invert write every line trend first, then\n"
+      "plunge (\"199.8/58.8\", or two columns TREND PLUNGE), in degrees, in a\n"
+      "north-east-down frame. An axis (P, T, B, sigma1 to sigma3) is shown by\n"
+      "its lower end; a horizontal axis by its end whose trend lies from 0 up\n"
+      "to 180, a vertical one with trend 0. Their IN may be a file, \"-\",\n"
+      "/dev/stdin or a FIFO (<(...)); no subcommand writes the file it reads.\n",
       // The options every subcommand takes, one per line.
       "  -h, --help     this text; after a subcommand, that subcommand's help\n"
       "  --version      the version of the suite\n"

@@ -85,7 +85,7 @@ void plot(Call& call) {
           .value_or(Projection::EqualArea),
       wordOption<Hemisphere>(call, "--hemisphere", {{"lower", Hemisphere::Lower}, {"upper", Hemisphere::Upper}})
           .value_or(Hemisphere::Lower));
-  if (const std::optional<std::string> show = call.value("--show")) options.show = stereonet::showFromList(*show);
+  if (const std::optional<std::string> show = call.value("--show")) options.show = analysis::showFromList(*show);
   options.arrows =
       wordOption<Arrows>(call, "--arrows", {{"plane", Arrows::OnPlane}, {"pole", Arrows::OnPole}}).value_or(Arrows::OnPlane);
   options.grid = call.has("--grid");
@@ -184,7 +184,7 @@ void kinematicAxes(Call& call) {
   std::string line;
   std::uint64_t farOff = 0;
   while (const std::optional<suitefiles::FaultRecord> record = reader.nextFault()) {
-    const stereonet::KinematicAxes axes = stereonet::kinematicAxes(record->fault, record->number);
+    const stereonet::KinematicAxes axes = analysis::kinematicAxesOf(*record, reader.name());
     if (axes.farOffPlane() && ++farOff <= kWarningsByRecord)
       warn(quotedText(reader.name()) + ", record " + std::to_string(record->number) + ": the slip lies " +
            textrec::plainForm(std::round(axes.offPlane() * 10) / 10) + " degrees off its plane; its axes are those of the slip projected onto the plane");
@@ -243,7 +243,8 @@ std::vector<Subcommand> stereonetSubcommands() {
        "Writes the P, T and B axes of every fault-slip record of IN (a\n"
        "fault-slip, pseudo focal or USGS file), one line per record of six\n"
        "numbers separated by blanks: P trend, P plunge, T trend, T plunge,\n"
-       "B trend, B plunge, in degrees to a tenth, each axis by its lower end.\n"
+       "B trend, B plunge, in degrees to a tenth, each axis by its lower end (a\n"
+       "horizontal axis by its end whose trend lies in [0, 180)).\n"
        "A slip more than 2 degrees off its plane is warned about on standard\n"
        "error and taken projected onto the plane; a slip along the plane's\n"
        "normal stops the run, naming the record.\n",

@@ -155,7 +155,8 @@ std::vector<Subcommand> stressSubcommands() {
        "  phi VALUE\n"
        "  misfit MEAN_DEGREES\n"
        "sigma1 the most compressive, axes in the lower hemisphere to a tenth of a\n"
-       "degree, phi = (sigma2 - sigma3)/(sigma1 - sigma3) to three decimals, the\n"
+       "degree (trend first; a horizontal axis by its end whose trend lies in\n"
+       "[0, 180)), phi = (sigma2 - sigma3)/(sigma1 - sigma3) to three decimals, the\n"
        "misfit the mean angle between observed and predicted slip. With\n"
        "--bootstrap N each sigma line ends in \"cone95 DEGREES\", the angle that\n"
        "holds 95% of the resampled axes, and the phi line in \"ci95 LOW HIGH\";\n"
@@ -164,10 +165,13 @@ std::vector<Subcommand> stressSubcommands() {
        "USGS files hold two planes per event: --planes best (the default for\n"
        "them) takes per event the plane with the larger Coulomb stress\n"
        "tau - 0.6 sigma_n under the current tensor, iterated to a fixed choice\n"
-       "(Vavrycuk 2014); --planes first the plane listed first. --planes given\n"
-       "for a fault-slip file treats each record with its auxiliary plane.\n"
-       "IN \"-\" reads standard input; --residuals OUT is written only when the\n"
-       "run succeeds (\"-\" for standard output, after the results).\n",
+       "(Vavrycuk 2014); --planes first the plane listed first; --planes random\n"
+       "one plane per event drawn from --seed. --planes given for a fault-slip\n"
+       "file treats each record with its auxiliary plane.\n"
+       "IN \"-\" or /dev/stdin reads standard input, a FIFO (<(...)) is read as\n"
+       "it comes; --residuals OUT (record, misfit, predicted slip trend and\n"
+       "plunge) is written only when the run succeeds (\"-\" for standard\n"
+       "output, after the results), and never over IN.\n",
        &invert},
   };
 }

@@ -23,6 +23,7 @@
 #include "platform/ScriptedPlatform.h"
 #include "testsupport/TempFolder.h"
 #include "textrec/RuntimeError.h"
+#include "testsupport/TestApplication.h"
 
 namespace orvanta::convert {
 namespace {
@@ -32,12 +33,7 @@ using platform::ScriptedPlatform;
 using Lines = std::vector<std::string>;
 
 void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "convert_window_tests";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* application = new QApplication(argc, argv);
-  (void)application;
+  testsupport::ensureApplication<QApplication>("convert_window_tests");
 }
 
 const std::string kThreeRecords = "3\r\n30 60 -30\r\n200 20 45\r\n350 80 120\r\n";

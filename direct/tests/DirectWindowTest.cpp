@@ -23,6 +23,7 @@
 #include "DirectWindow.h"
 #include "platform/ScriptedPlatform.h"
 #include "textrec/RuntimeError.h"
+#include "testsupport/TestApplication.h"
 
 namespace orvanta::direct {
 namespace {
@@ -31,12 +32,7 @@ namespace fs = std::filesystem;
 using platform::ScriptedPlatform;
 
 void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "direct_window_tests";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* application = new QApplication(argc, argv);
-  (void)application;
+  testsupport::ensureApplication<QApplication>("direct_window_tests");
 }
 
 // The fields whose texts a case checks, in this order.

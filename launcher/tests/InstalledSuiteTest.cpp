@@ -22,6 +22,7 @@
 #include "platform/QtPlatform.h"
 #include "testsupport/Processes.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/TestApplication.h"
 
 namespace orvanta::launcher {
 namespace {
@@ -31,12 +32,7 @@ namespace fs = std::filesystem;
 const fs::path kPrefix = ORVANTA_INSTALLED_PREFIX;
 
 void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "launcher_installed_tests";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* application = new QApplication(argc, argv);
-  (void)application;
+  testsupport::ensureApplication<QApplication>("launcher_installed_tests");
 }
 
 bool isExecutableFile(const fs::path& path) {

@@ -20,6 +20,7 @@
 #include "testsupport/MenuPath.h"
 #include "testsupport/TempFolder.h"
 #include "textrec/RuntimeError.h"
+#include "testsupport/TestApplication.h"
 
 namespace orvanta::launcher {
 namespace {
@@ -31,12 +32,7 @@ constexpr WindowStyle kMax = WindowStyle::Maximized;
 constexpr WindowStyle kNormal = WindowStyle::Normal;
 
 void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "launcher_tests";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* application = new QApplication(argc, argv);
-  (void)application;
+  testsupport::ensureApplication<QApplication>("launcher_tests");
 }
 
 // Every program file the menus start, where they start it from.

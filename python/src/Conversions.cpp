@@ -9,6 +9,7 @@
 
 #include "Arrays.h"
 #include "Module.h"
+#include "analysis/Faults.h"
 #include "convert/FaultSlip.h"
 #include "stereonet/Kinematics.h"
 #include "textrec/Number.h"
@@ -112,7 +113,8 @@ py::tuple kinematicAxes(py::handle dip, py::handle dipDirection, py::handle plun
     py::gil_scoped_release release;
     std::uint64_t farOff = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      const stereonet::KinematicAxes axes = stereonet::kinematicAxes(faults[i], i + 1);
+      const stereonet::KinematicAxes axes =
+          analysis::inDomainWords([&] { return stereonet::kinematicAxes(faults[i], i + 1); });
       if (axes.farOffPlane() && ++farOff <= kWarningsByRecord) {
         warnings.add("record " + std::to_string(i + 1) + ": the slip lies " +
                      textrec::plainForm(std::round(axes.offPlane() * 10) / 10) +

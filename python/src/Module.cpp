@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "Module.h"
+#include "orientation/DomainError.h"
 #include "textrec/RuntimeError.h"
 
 namespace orvanta::python {
@@ -51,6 +52,9 @@ PYBIND11_MODULE(_orvanta, module) {
       if (failure) std::rethrow_exception(failure);
     } catch (const orvanta::RuntimeError& error) {
       PyErr_SetString(exceptionOf(error.kind()), error.what());
+    } catch (const orvanta::orientation::DomainError& error) {
+      // A core's failure that no call of the analysis layer put into words.
+      PyErr_SetString(PyExc_ValueError, error.what());
     }
   });
   bindConversions(module);

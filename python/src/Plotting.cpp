@@ -120,7 +120,9 @@ stereonet::Figure figureOf(py::object source, const stereonet::FigureOptions& op
         inputs, table.kind == FileKind::PseudoFocal ? FileKind::PseudoFocal : FileKind::FaultSlip, options, warn);
     for (stereonet::FigureSource& s : figure.sources) {
       s.name = table.name;
-      s.kind = table.kind;
+      s.kindName = suitefiles::kindName(table.kind);
+      s.kindTitle = suitefiles::kindTitle(table.kind);
+      s.quoted = quotedText(table.name);
     }
     return figure;
   }
@@ -161,7 +163,7 @@ py::tuple plot(py::object source, const std::optional<std::string>& path, const 
   figure.net = Net(word<Projection>("projection", projection,
                                     {{"equal-area", Projection::EqualArea}, {"equal-angle", Projection::EqualAngle}}),
                    word<Hemisphere>("hemisphere", hemisphere, {{"lower", Hemisphere::Lower}, {"upper", Hemisphere::Upper}}));
-  if (show) figure.show = showFromList(*show);
+  if (show) figure.show = analysis::showFromList(*show);
   figure.arrows = word<Arrows>("arrows", arrows, {{"plane", Arrows::OnPlane}, {"pole", Arrows::OnPole}});
   figure.grid = grid;
   figure.kernel = word<Kernel>("kernel", kernel, {{"exponential-kamb", Kernel::ExponentialKamb}, {"kamb", Kernel::Kamb}});

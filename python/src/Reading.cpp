@@ -169,7 +169,8 @@ stress::FaultSet faultSetOf(const FaultTable& table, bool pairAlways, std::vecto
   const auto add = [&](std::size_t i, const convert::FaultSlip& f) {
     const std::string where = quotedText(table.name) + ", record " + std::to_string(table.record[i]) +
                               (table.line[i] != 0 ? " (line " + std::to_string(table.line[i]) + ")" : "");
-    set.faults.push_back(stress::faultFromRecord(f.dip, f.dipDirection, f.plunge, f.trend, where));
+    set.faults.push_back(
+        analysis::inDomainWords([&] { return stress::faultFromRecord(f.dip, f.dipDirection, f.plunge, f.trend, where); }));
     records.push_back(table.record[i]);
   };
   const auto fault = [&](std::size_t i) {

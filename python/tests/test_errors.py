@@ -19,7 +19,8 @@ ONE = np.array([30.0])
     (lambda: orvanta.usgs_to_slip(np.ones((2, 2)), ONE, ONE), "2 dimensions"),
     (lambda: orvanta.usgs_to_slip(ONE, ONE, [1e308]), "record 1, rake: 1e\\+308 is too large an angle"),
     (lambda: orvanta.slip_to_focal(ONE, ONE, ONE), "give all four arrays"),
-    (lambda: orvanta.kinematic_axes([45.0], [0.0], [-45.0], [0.0]), "record 1: the slip -45/0 lies along the normal"),
+    (lambda: orvanta.kinematic_axes([45.0], [0.0], [-45.0], [0.0]),
+     r"record 1: the slip 0/-45 \(trend/plunge\) lies along the normal"),
     (lambda: orvanta.invert(CLI_DATA / "exact_slips.txt", planes="second"), '"second" is none of first|best|random'),
     (lambda: orvanta.invert(CLI_DATA / "exact_slips.txt", seed=3), "seed is for bootstrap"),
     (lambda: orvanta.invert(CLI_DATA / "exact_slips.txt", method="grid"), "none of refined|linear"),
@@ -42,19 +43,23 @@ def cli_message(*arguments):
     return done.stderr[len(prefix):].rstrip("\n")
 
 
-@pytest.mark.parametrize("arguments, call", [
-    (["invert", CLI_DATA / "three_faults.txt"], lambda: orvanta.invert(CLI_DATA / "three_faults.txt")),
-    (["invert", CLI_DATA / "three_faults.txt"], lambda: orvanta.invert(orvanta.read(CLI_DATA / "three_faults.txt"))),
+# The command's message, but for the file it names where the module was
+# given arrays (`unnamed`).
+@pytest.mark.parametrize("arguments, call, unnamed", [
+    (["invert", CLI_DATA / "three_faults.txt"], lambda: orvanta.invert(CLI_DATA / "three_faults.txt"), None),
+    (["invert", CLI_DATA / "three_faults.txt"],
+     lambda: orvanta.invert(orvanta.read(CLI_DATA / "three_faults.txt")), None),
     (["invert", CLI_DATA / "fault_slip_ends_early.txt"],
-     lambda: orvanta.invert(CLI_DATA / "fault_slip_ends_early.txt")),
+     lambda: orvanta.invert(CLI_DATA / "fault_slip_ends_early.txt"), None),
     (["kinematic-axes", CLI_DATA / "slip_along_normal.txt", "-"],
-     lambda: orvanta.kinematic_axes(orvanta.read(CLI_DATA / "slip_along_normal.txt"))),
+     lambda: orvanta.kinematic_axes(orvanta.read(CLI_DATA / "slip_along_normal.txt")),
+     '"%s", ' % (CLI_DATA / "slip_along_normal.txt")),
 ])
-def test_failures_carry_the_commands_message(arguments, call):
+def test_failures_carry_the_commands_message(arguments, call, unnamed):
     message = cli_message(*arguments)
     with pytest.raises(ValueError) as raised:
         call()
-    assert str(raised.value) == message or message.endswith(str(raised.value))
+    assert str(raised.value) == (message.replace(unnamed, "") if unnamed else message)
 
 
 def test_a_missing_file_is_file_not_found(tmp_path):

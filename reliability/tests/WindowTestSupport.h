@@ -11,16 +11,12 @@
 #include <vector>
 
 #include "testsupport/TempFolder.h"
+#include "testsupport/TestApplication.h"
 
 namespace orvanta::reliability {
 
 inline void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "reliability_tests";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* application = new QApplication(argc, argv);
-  (void)application;
+  testsupport::ensureApplication<QApplication>("reliability_tests");
 }
 
 // Every regular file below `folder` with its bytes, by its path below it.

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "convert/FaultSlip.h"
-#include "textrec/RuntimeError.h"
+#include "orientation/DomainError.h"
 
 namespace orvanta::stereonet {
 namespace {
@@ -102,7 +102,7 @@ TEST(Kinematics, ASlipAlongTheNormalIsAnErrorNamingTheRecord) {
     try {
       kinematicAxes(fault, 17);
       ADD_FAILURE() << "axes for a slip along the normal";
-    } catch (const RuntimeError& e) {
+    } catch (const orientation::DomainError& e) {
       EXPECT_NE(e.detail().find("record 17"), std::string::npos) << e.detail();
       EXPECT_NE(e.detail().find("along the normal"), std::string::npos) << e.detail();
     }

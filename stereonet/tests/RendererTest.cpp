@@ -13,21 +13,21 @@
 #include <cmath>
 #include <string>
 
+#include "analysis/FigureBuild.h"
 #include "testsupport/TempFolder.h"
 #include "textrec/RuntimeError.h"
+#include "testsupport/TestApplication.h"
 
 namespace orvanta::stereonet {
 namespace {
 
+using analysis::buildFigure;
+using analysis::showFromList;
+
 const std::string kConvertData = CONVERT_TEST_DATA;
 
 void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "stereonet_render_tests";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication* application = new QGuiApplication(argc, argv);
-  (void)application;
+  testsupport::ensureApplication<QGuiApplication>("stereonet_render_tests");
 }
 
 Figure figureOf(const std::string& path, const std::string& show, Net net = Net()) {

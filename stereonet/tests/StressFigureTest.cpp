@@ -13,17 +13,13 @@
 
 #include "Synthetic.h"
 #include "stereonet/Renderer.h"
+#include "testsupport/TestApplication.h"
 
 namespace orvanta::stereonet {
 namespace {
 
 void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "stereonet_stress_tests";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication* application = new QGuiApplication(argc, argv);
-  (void)application;
+  testsupport::ensureApplication<QGuiApplication>("stereonet_stress_tests");
 }
 
 // Elements `element` inside a group whose attribute `attribute` is `value`
@@ -113,7 +109,7 @@ TEST(StressFigure, AnSvgHoldsThreeMohrCirclesAndAPointPerFault) {
     const Fixture f = fixture(c.faults);
     std::optional<stress::Bootstrap> boot;
     if (c.resamples > 0) boot = stress::bootstrap(f.set, stress::PlaneChoice::First, f.result, {c.resamples, 3, 1, {}});
-    FigureSource source{"synthetic.txt", suitefiles::FileKind::FaultSlip, static_cast<std::uint64_t>(c.faults)};
+    FigureSource source{"synthetic.txt", "slip", "fault-slip records", static_cast<std::uint64_t>(c.faults), "\"synthetic.txt\""};
     const Figure figure = stressFigure(Net{}, stressLayer(f.set, f.result, boot ? &*boot : nullptr), source);
     const QByteArray svg = svgOf(figure);
     EXPECT_EQ(countIn(svg, QStringLiteral("path"), QStringLiteral("stroke"), QStringLiteral("#3c3c3c")), 3);

@@ -65,10 +65,10 @@ TEST_F(Viewer, OpensEveryKindOfTheSuitesFiles) {
   EXPECT_TRUE(platform.reportedErrors.empty());
   const Figure& figure = window.figure();
   ASSERT_EQ(figure.sources.size(), 4u);
-  EXPECT_EQ(figure.sources[0].kind, suitefiles::FileKind::Usgs);
-  EXPECT_EQ(figure.sources[1].kind, suitefiles::FileKind::FaultSlip);
-  EXPECT_EQ(figure.sources[2].kind, suitefiles::FileKind::PseudoFocal);
-  EXPECT_EQ(figure.sources[3].kind, suitefiles::FileKind::DirectLog);
+  EXPECT_EQ(figure.sources[0].kindName, "usgs");
+  EXPECT_EQ(figure.sources[1].kindName, "slip");
+  EXPECT_EQ(figure.sources[2].kindName, "focal");
+  EXPECT_EQ(figure.sources[3].kindName, "direct");
   EXPECT_EQ(figure.faults.size(), 15u + 15u + 30u);
   EXPECT_EQ(figure.lines.size(), 3u);
   EXPECT_EQ(window.recentFiles().size(), 4);
@@ -163,7 +163,7 @@ TEST_F(Viewer, OpensFilesDroppedOnIt) {
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&window, &drop);
   ASSERT_EQ(window.files().size(), 1u);
-  EXPECT_EQ(window.figure().sources[0].kind, suitefiles::FileKind::PseudoFocal);
+  EXPECT_EQ(window.figure().sources[0].kindName, "focal");
   // A link to the web is no file to open.
   QMimeData web;
   web.setUrls({QUrl(QStringLiteral("https://example.org/faults.txt"))});

@@ -31,7 +31,7 @@
 #include <sstream>
 
 #include "stereonet/StressLayer.h"
-#include "stress/FaultFile.h"
+#include "analysis/FigureBuild.h"
 #include "stress/Bootstrap.h"
 #include "stress/Inversion.h"
 #include "textrec/RuntimeError.h"
@@ -299,7 +299,7 @@ void ViewerWindow::invertNow() {
     throw RuntimeError(ErrorKind::InvalidProcedureCall, "no file is open to invert: open a fault-slip file first");
   const OpenFile& file = files_.back();
   suitefiles::SuiteFileReader reader(file.path, file.kind, [](const std::string&) {});
-  const stress::FaultSet set = stress::faultSetOf(reader);
+  const stress::FaultSet set = analysis::faultSetOf(reader);
   const stress::PlaneChoice choice = set.paired ? stress::PlaneChoice::Best : stress::PlaneChoice::First;
   const stress::Inversion result = stress::invert(set, choice);
   if (!result.status.converged)
@@ -313,7 +313,7 @@ void ViewerWindow::invertNow() {
                                 static_cast<std::uint64_t>(seed_->value()), 0, {}});
   const std::uint64_t records = set.events();
   stressView_->setFigure(stressFigure(options().net, stressLayer(set, result, spread ? &*spread : nullptr),
-                                      {file.path, reader.kind(), records}));
+                                      analysis::figureSource(file.path, reader.kind(), records)));
   views_->setCurrentWidget(stressView_);
   statusBar()->showMessage(tr("Inverted %1: mean misfit %2 degrees")
                                .arg(QString::fromStdString(quotedText(file.path)))
@@ -413,7 +413,7 @@ Figure ViewerWindow::build(const std::vector<OpenFile>& files) {
   for (const OpenFile& file : files) {
     suitefiles::SuiteFileReader reader(file.path, file.kind,
                                        [&](const std::string& warning) { warnings.push_back(warning); });
-    builder.add(reader);
+    analysis::addFile(builder, reader);
   }
   Figure figure = builder.finish();
   warnings_ = std::move(warnings);
@@ -486,7 +486,7 @@ void ViewerWindow::updateFileList() {
   for (const FigureSource& source : netView_->figure().sources)
     fileList_->addItem(QStringLiteral("%1 (%2, %3)")
                            .arg(QFileInfo(QString::fromStdString(source.name)).fileName(),
-                                QString::fromUtf8(suitefiles::kindName(source.kind)))
+                                QString::fromStdString(source.kindName))
                            .arg(source.records));
 }
 

@@ -13,8 +13,7 @@
 #include <thread>
 
 #include "Solver.h"
-#include "textrec/Number.h"
-#include "textrec/RuntimeError.h"
+#include "orientation/DomainError.h"
 
 namespace orvanta::stress {
 namespace {
@@ -65,11 +64,11 @@ Bootstrap bootstrap(const FaultSet& set, PlaneChoice choice, const Inversion& be
                     const BootstrapOptions& options) {
   const std::size_t events = set.events();
   if (options.resamples == 0) {
-    throw RuntimeError(ErrorKind::InvalidProcedureCall,
+    throw orientation::DomainError(orientation::DomainFailure::StressInversion,
                        "a bootstrap needs at least one resample");
   }
   if (events > std::numeric_limits<std::uint32_t>::max()) {
-    throw RuntimeError(ErrorKind::InvalidProcedureCall,
+    throw orientation::DomainError(orientation::DomainFailure::StressInversion,
                        "a bootstrap draws from at most 4294967295 events");
   }
   const detail::Rows rows = detail::rowsOf(set.faults);
@@ -151,8 +150,8 @@ Bootstrap bootstrap(const FaultSet& set, PlaneChoice choice, const Inversion& be
     phis.push_back(resample.phi);
   }
   if (phis.empty()) {
-    throw RuntimeError(ErrorKind::InvalidProcedureCall,
-                       "none of the " + textrec::plainForm(static_cast<double>(options.resamples)) +
+    throw orientation::DomainError(orientation::DomainFailure::StressInversion,
+                       "none of the " + orientation::numberText(static_cast<double>(options.resamples)) +
                            " resamples could be inverted: the set is too small for a bootstrap");
   }
   const std::size_t kept = phis.size();

@@ -4,24 +4,22 @@
 #include <cmath>
 #include <numbers>
 
-#include "textrec/Number.h"
-#include "textrec/RuntimeError.h"
+#include "orientation/DomainError.h"
 
 namespace orvanta::stress {
 namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 
-// A value as a message shows it; plainForm takes finite numbers only.
-std::string valueText(double value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  return textrec::plainForm(value);
-}
+using orientation::DomainError;
+using orientation::DomainFailure;
+using orientation::numberText;
+
+std::string valueText(double value) { return numberText(value); }
 
 [[noreturn]] void refuse(const std::string& where, const std::string& why, double dip,
                          double dipDirection, double plunge, double trend) {
-  throw RuntimeError(ErrorKind::InvalidProcedureCall,
+  throw DomainError(DomainFailure::FaultGeometry,
                      where + " (dip " + valueText(dip) + ", dip direction " +
                          valueText(dipDirection) + ", plunge " + valueText(plunge) +
                          ", trend " + valueText(trend) +
@@ -46,8 +44,8 @@ Fault faultFromRecord(double dip, double dipDirection, double plunge, double tre
   const double offPlane = std::asin(std::min(1.0, std::abs(measured.dot(normal)))) / kDegree;
   if (offPlane > kMaxSlipOffPlane) {
     refuse(where,
-           "the slip lies " + textrec::plainForm(std::round(offPlane * 10) / 10) +
-               " degrees off the fault plane (at most " + textrec::plainForm(kMaxSlipOffPlane) +
+           "the slip lies " + numberText(std::round(offPlane * 10) / 10) +
+               " degrees off the fault plane (at most " + numberText(kMaxSlipOffPlane) +
                " are taken as measuring error)",
            dip, dipDirection, plunge, trend);
   }

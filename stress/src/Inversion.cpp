@@ -5,8 +5,7 @@
 #include <numbers>
 
 #include "Solver.h"
-#include "textrec/Number.h"
-#include "textrec/RuntimeError.h"
+#include "orientation/DomainError.h"
 
 namespace orvanta::stress {
 namespace detail {
@@ -35,10 +34,10 @@ std::array<double, 5> bilinear(const Eigen::Vector3d& u, const Eigen::Vector3d& 
           u.y() * v.z() + u.z() * v.y()};
 }
 
-std::string orientation(const Eigen::Vector3d& axis) {
+std::string lineWords(const Eigen::Vector3d& axis) {
   const TrendPlunge line = trendPlunge(lowerHemisphere(axis));
-  return "trend " + textrec::plainForm(std::round(line.trend * 10) / 10) + ", plunge " +
-         textrec::plainForm(std::round(line.plunge * 10) / 10);
+  return "trend " + orientation::numberText(std::round(line.trend * 10) / 10) + ", plunge " +
+         orientation::numberText(std::round(line.plunge * 10) / 10);
 }
 
 // The criterion's sums over the faults, in four lanes added in a fixed order
@@ -185,22 +184,22 @@ std::optional<std::string> degeneracy(const std::vector<Fault>& faults,
     spread += fault.normal * fault.normal.transpose() + fault.slip * fault.slip.transpose();
   }
   if (used < 4) {
-    return textrec::plainForm(static_cast<double>(used)) +
+    return orientation::numberText(static_cast<double>(used)) +
            " faults: the tensor has four unknowns (three angles and phi) and needs at least "
            "four faults";
   }
   if (different.size() < 4) {
-    return "only " + textrec::plainForm(static_cast<double>(different.size())) +
-           " different faults among " + textrec::plainForm(static_cast<double>(used)) +
+    return "only " + orientation::numberText(static_cast<double>(different.size())) +
+           " different faults among " + orientation::numberText(static_cast<double>(used)) +
            ": the tensor needs at least four independent faults";
   }
   if (parallel) {
-    return "all faults are parallel (pole " + orientation(first->normal) +
+    return "all faults are parallel (pole " + lineWords(first->normal) +
            "): one plane cannot constrain the tensor";
   }
   const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> axes(spread);
   if (axes.info() == Eigen::Success && axes.eigenvalues()[0] <= 1e-12 * axes.eigenvalues()[2]) {
-    return "every fault holds the axis " + orientation(axes.eigenvectors().col(0)) +
+    return "every fault holds the axis " + lineWords(axes.eigenvectors().col(0)) +
            " and slips at right angles to it: the stress along that axis is not resolved";
   }
   return std::nullopt;
@@ -385,7 +384,7 @@ StressState stressState(const Eigen::Matrix3d& tensor) {
   const Eigen::Vector3d values = eigen.eigenvalues();  // increasing: sigma3, sigma2, sigma1
   const double range = values[2] - values[0];
   if (eigen.info() != Eigen::Success || !(range > 1e-12 * values.cwiseAbs().maxCoeff())) {
-    throw RuntimeError(ErrorKind::InvalidProcedureCall,
+    throw orientation::DomainError(orientation::DomainFailure::StressInversion,
                        "the stress tensor is isotropic: it has no principal axes");
   }
   const double mean = tensor.trace() / 3;
@@ -414,11 +413,11 @@ FaultFit fitFault(const Fault& fault, const Eigen::Matrix3d& tensor) {
 
 Inversion invert(const FaultSet& set, PlaneChoice choice) {
   const auto refuse = [](const std::string& why) {
-    throw RuntimeError(ErrorKind::InvalidProcedureCall, "cannot invert for stress: " + why);
+    throw orientation::DomainError(orientation::DomainFailure::StressInversion, "cannot invert for stress: " + why);
   };
   if (set.paired && set.faults.size() % 2 != 0) {
     refuse("a file of two planes per event holds an odd number of planes (" +
-           textrec::plainForm(static_cast<double>(set.faults.size())) + ")");
+           orientation::numberText(static_cast<double>(set.faults.size())) + ")");
   }
   const std::size_t events = set.events();
   const std::vector<double> eventWeights(events, 1.0);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Synthetic.h"
-#include "textrec/RuntimeError.h"
+#include "orientation/DomainError.h"
 
 namespace orvanta::stress {
 namespace {
@@ -118,7 +118,7 @@ TEST(Bootstrap, ProgressIsReportedUpToTheTotal) {
              }});
   EXPECT_EQ(last, 50u);
   EXPECT_EQ(total, 50u);
-  EXPECT_THROW(bootstrap(set, PlaneChoice::First, best, {0, 1, 2, {}}), RuntimeError);
+  EXPECT_THROW(bootstrap(set, PlaneChoice::First, best, {0, 1, 2, {}}), orientation::DomainError);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "textrec/RuntimeError.h"
+#include "orientation/DomainError.h"
 
 namespace orvanta::stress {
 namespace {
@@ -54,7 +54,7 @@ TEST_P(BadRecords, AreRefusedNamingTheRecordAndItsValues) {
   try {
     faultFromRecord(row.dip, row.dipDirection, row.plunge, row.trend, "record 7");
     FAIL() << "no error";
-  } catch (const RuntimeError& error) {
+  } catch (const orientation::DomainError& error) {
     EXPECT_EQ(error.detail().rfind("record 7 (dip ", 0), 0u) << error.detail();
     EXPECT_NE(error.detail().find(row.why), std::string::npos) << error.detail();
   }
@@ -67,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecord{"columns_swapped", 90, 60, 60, 90, "degrees off the fault plane"},
         BadRecord{"dip_beyond_90", 95, 90, 60, 90, "the dip must lie from 0 to 90 degrees"},
         BadRecord{"not_finite", 60, 90, std::numeric_limits<double>::quiet_NaN(), 90,
-                  "not a finite number"}),
+                  "not a finite number"},
+        // A number in a message takes its shortest form, not 301 digits.
+        BadRecord{"dip_of_1e300", 1e300, 90, 60, 90, "(dip 1e+300, dip direction 90,"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Axes, LowerHemisphereAndTrendPlunge) {

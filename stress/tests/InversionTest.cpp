@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Synthetic.h"
-#include "textrec/RuntimeError.h"
+#include "orientation/DomainError.h"
 
 namespace orvanta::stress {
 namespace {
@@ -128,7 +128,7 @@ TEST(StressState, AxesByNameInTheLowerHemisphere) {
   EXPECT_NEAR(state.phi, 0.5, 1e-12);
   EXPECT_NEAR(state.tensor.trace(), 0, 1e-12);
   EXPECT_NEAR(state.values[0] - state.values[2], 1, 1e-12);
-  EXPECT_THROW(stressState(Eigen::Matrix3d::Identity()), RuntimeError);
+  EXPECT_THROW(stressState(Eigen::Matrix3d::Identity()), orientation::DomainError);
 }
 
 // The auxiliary plane of a fault: the plane normal to its slip, slipping
@@ -192,8 +192,8 @@ TEST_P(DegenerateSets, AreRefusedWithTheReason) {
   try {
     invert({row.faults, false});
     FAIL() << "no error";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.kind(), ErrorKind::InvalidProcedureCall);
+  } catch (const orientation::DomainError& error) {
+    EXPECT_EQ(error.kind(), orientation::DomainFailure::StressInversion);
     EXPECT_NE(error.detail().find(row.why), std::string::npos) << error.detail();
   }
 }

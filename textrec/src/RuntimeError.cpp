@@ -18,6 +18,8 @@ std::string_view kindText(ErrorKind kind) {
     case ErrorKind::InputPastEndOfFile: return "Input past end of file";
     case ErrorKind::PathFileAccessError: return "Path/File access error";
     case ErrorKind::PathNotFound: return "Path not found";
+    case ErrorKind::FaultGeometry: return "Fault geometry";
+    case ErrorKind::StressInversion: return "Stress inversion";
   }
   return "Application-defined or object-defined error";
 }

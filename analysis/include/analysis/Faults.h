@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "analysis/Files.h"
+#include "orientation/DomainError.h"
 #include "stress/Faults.h"
 #include "suitefiles/SuiteFiles.h"
 
@@ -41,5 +42,28 @@ suitefiles::SuiteFileReader openReader(const InputFile& input, std::optional<sui
 
 FaultInput readFaults(const InputFile& input, std::optional<suitefiles::FileKind> kind, bool bothPlanes,
                       const Warnings& warn = {});
+
+// The faults of a reader already open, as readFaults takes them: a
+// fault-slip file fault by fault, a pseudo focal or USGS file (or any file
+// when `bothPlanes`) as two planes per event. The record number of each
+// fault goes to `records` when given.
+stress::FaultSet faultSetOf(suitefiles::SuiteFileReader& reader, bool bothPlanes = false,
+                            std::vector<std::uint64_t>* records = nullptr);
+
+// Runs `work`, passing a core's failure (orientation::DomainError: a fault
+// the geometry cannot take, a set that determines no tensor) on as the
+// suite's RuntimeError of the same kind, so that each program's one guard
+// meets one failure type. Every entry of the analysis layer runs its work
+// so. `where`, when given, begins the message (the file quoted: "\"f.txt\", ").
+[[noreturn]] void throwAsRuntimeError(const orientation::DomainError& error, const std::string& where = {});
+
+template <typename Work>
+decltype(auto) inDomainWords(Work&& work, const std::string& where = {}) {
+  try {
+    return work();
+  } catch (const orientation::DomainError& error) {
+    throwAsRuntimeError(error, where);
+  }
+}
 
 }  // namespace orvanta::analysis

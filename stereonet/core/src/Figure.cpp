@@ -5,20 +5,18 @@
 #include <string>
 #include <thread>
 
-#include "ReadAhead.h"
-#include "textrec/Number.h"
-#include "textrec/RuntimeError.h"
+#include "orientation/DomainError.h"
 
 namespace orvanta::stereonet {
 namespace {
 
 constexpr std::uint64_t kWarningsByRecord = 20;
 
-std::string oneDecimal(double value) { return textrec::plainForm(std::round(value * 10) / 10); }
+std::string oneDecimal(double value) { return orientation::numberText(std::round(value * 10) / 10); }
 
 }  // namespace
 
-Show showFromList(std::string_view list) {
+std::optional<Show> showFromList(std::string_view list, std::string* unknown) {
   Show show{false, false, false, false, false, false};
   while (true) {
     const std::size_t comma = list.find(',');
@@ -36,29 +34,13 @@ Show showFromList(std::string_view list) {
     } else if (word == "lines") {
       show.lines = true;
     } else {
-      throw RuntimeError(ErrorKind::InvalidProcedureCall,
-                         "what to show: " + quotedText(word) + " is none of " + std::string(kShowWords));
+      if (unknown != nullptr) *unknown = std::string(word);
+      return std::nullopt;
     }
     if (comma == std::string_view::npos) break;
     list.remove_prefix(comma + 1);
   }
   return show;
-}
-
-std::string showList(const Show& show) {
-  std::string list;
-  const auto add = [&](bool on, const char* word) {
-    if (!on) return;
-    if (!list.empty()) list += ',';
-    list += word;
-  };
-  add(show.planes, "planes");
-  add(show.poles, "poles");
-  add(show.slip, "slip");
-  add(show.pt, "pt");
-  add(show.density, "density");
-  add(show.lines, "lines");
-  return list;
 }
 
 std::string_view densityOfText(DensityOf of) {
@@ -91,7 +73,7 @@ std::string caption(const Figure& figure) {
     std::string name = source.name;
     const std::size_t slash = name.find_last_of('/');
     if (slash != std::string::npos && slash + 1 < name.size()) name = name.substr(slash + 1);
-    text += name + ": " + std::to_string(source.records) + ' ' + std::string(suitefiles::kindTitle(source.kind));
+    text += name + ": " + std::to_string(source.records) + ' ' + source.kindTitle;
   }
   if (figure.sources.empty()) text = "no file";
   text += ", ";
@@ -132,10 +114,27 @@ bool FigureBuilder::keeps(bool drawn) {
   return true;
 }
 
-void FigureBuilder::addFault(std::size_t source, const suitefiles::FaultRecord& record, bool auxiliary) {
+std::size_t FigureBuilder::addSource(FigureSource source) {
+  figure_.sources.push_back(std::move(source));
+  return figure_.sources.size() - 1;
+}
+
+void FigureBuilder::addLine(std::size_t source, const LineRecordIn& record) {
+  ++figure_.sources[source].records;
+  FigureLine line{source, record.number, record.line, record.plunge, record.trend,
+                  Axis::fromTrendPlunge({record.trend, record.plunge})};
+  lines_.add(line.axis);
+  if (keeps(show_.lines)) {
+    figure_.lines.push_back(line);
+    ++kept_;
+  }
+}
+
+void FigureBuilder::addFault(std::size_t source, const FaultRecordIn& record, bool auxiliary) {
+  ++figure_.sources[source].records;
   const FaultVectors vectors = faultVectors(record.fault, record.number);
   if (vectors.farOffPlane() && ++farOff_ <= kWarningsByRecord && warnings_)
-    warnings_(quotedText(figure_.sources[source].name) + ", record " + std::to_string(record.number) +
+    warnings_(figure_.sources[source].quoted + ", record " + std::to_string(record.number) +
               ": the slip lies " + oneDecimal(vectors.offPlane()) +
               " degrees off its plane; its axes are those of the slip projected onto the plane");
   // The two planes of an event have the same axes: counted once.
@@ -147,44 +146,6 @@ void FigureBuilder::addFault(std::size_t source, const suitefiles::FaultRecord& 
   figure_.faults.push_back(
       {source, record.number, record.line, auxiliary, record.fault, record.focal, vectors, kinematicAxes(vectors)});
   ++kept_;
-}
-
-void FigureBuilder::add(suitefiles::SuiteFileReader& reader) {
-  const std::size_t source = figure_.sources.size();
-  figure_.sources.push_back({reader.name(), reader.kind(), 0});
-  if (reader.kind() == suitefiles::FileKind::DirectLog) {
-    while (const std::optional<suitefiles::LineRecord> record = reader.nextLine()) {
-      ++figure_.sources[source].records;
-      FigureLine line{source, record->number, record->line, record->plunge, record->trend,
-                      Axis::fromTrendPlunge({record->trend, record->plunge})};
-      lines_.add(line.axis);
-      if (keeps(show_.lines)) {
-        figure_.lines.push_back(line);
-        ++kept_;
-      }
-    }
-    return;
-  }
-  // Fault-slip records are parsed ahead on a thread of their own while
-  // this one computes their axes and counts them.
-  if (reader.kind() == suitefiles::FileKind::PseudoFocal) {
-    ReadAhead<suitefiles::FocalEvent> events([&reader] { return reader.nextEvent(); });
-    std::vector<suitefiles::FocalEvent> batch;
-    while (events.next(batch))
-      for (const suitefiles::FocalEvent& event : batch) {
-        figure_.sources[source].records += 2;
-        addFault(source, event.first, false);
-        addFault(source, event.second, true);
-      }
-    return;
-  }
-  ReadAhead<suitefiles::FaultRecord> records([&reader] { return reader.nextFault(); });
-  std::vector<suitefiles::FaultRecord> batch;
-  while (records.next(batch))
-    for (const suitefiles::FaultRecord& record : batch) {
-      ++figure_.sources[source].records;
-      addFault(source, record, false);
-    }
 }
 
 Figure FigureBuilder::finish() {
@@ -218,16 +179,6 @@ Figure FigureBuilder::finish() {
           layer(DensityOf::Lines, densities({&lines_}, options_.kernel, options_.sigma, options_.unit, threads)[0]));
   }
   return std::move(figure_);
-}
-
-Figure buildFigure(const std::vector<std::string>& paths, std::optional<suitefiles::FileKind> kind,
-                   const FigureOptions& options, Warnings warnings) {
-  FigureBuilder builder(options, warnings);
-  for (const std::string& path : paths) {
-    suitefiles::SuiteFileReader reader(path, kind, warnings);
-    builder.add(reader);
-  }
-  return builder.finish();
 }
 
 }  // namespace orvanta::stereonet

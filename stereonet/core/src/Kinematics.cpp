@@ -4,8 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "textrec/Number.h"
-#include "textrec/RuntimeError.h"
+#include "orientation/DomainError.h"
 
 namespace orvanta::stereonet {
 
@@ -19,11 +18,12 @@ FaultVectors faultVectors(const convert::FaultSlip& fault, std::uint64_t record)
   const Vector3 inPlane = s0 - dot(s0, n) * n;
   const double left = length(inPlane);
   if (left < kAlongNormal)
-    throw RuntimeError(ErrorKind::InvalidProcedureCall,
-                       "record " + std::to_string(record) + ": the slip " + textrec::plainForm(fault.plunge) + "/" +
-                           textrec::plainForm(fault.trend) + " lies along the normal of its plane " +
-                           textrec::plainForm(fault.dip) + "/" + textrec::plainForm(fault.dipDirection) +
-                           ", so it has no direction in the plane");
+    throw orientation::DomainError(
+        orientation::DomainFailure::FaultGeometry,
+        "record " + std::to_string(record) + ": the slip " + orientation::numberText(fault.trend) + "/" +
+            orientation::numberText(fault.plunge) + " (trend/plunge) lies along the normal of its plane " +
+            orientation::numberText(fault.dip) + "/" + orientation::numberText(fault.dipDirection) +
+            " (dip/dip direction), so it has no direction in the plane");
   FaultVectors vectors;
   vectors.normal = n;
   vectors.slip = Direction(inPlane);

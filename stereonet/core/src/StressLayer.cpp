@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "textrec/RuntimeError.h"
 
 namespace orvanta::stereonet {
 namespace {

@@ -83,7 +83,7 @@ struct Bootstrap {
 };
 
 // Resamples `set` about `best`, the inversion of the whole set with the same
-// plane choice. Fails with RuntimeError InvalidProcedureCall when no
+// plane choice. Fails with orientation::DomainError (StressInversion) when no
 // resample could be inverted or N is 0.
 Bootstrap bootstrap(const FaultSet& set, PlaneChoice choice, const Inversion& best,
                     const BootstrapOptions& options);

@@ -39,7 +39,7 @@ struct Fault {
 inline constexpr double kMaxSlipOffPlane = 10.0;
 
 // The fault of one record. `where` names the record in messages ("record
-// 3"). Fails with RuntimeError InvalidProcedureCall, naming the record and
+// 3"). Fails with orientation::DomainError (FaultGeometry), naming the record and
 // its values, when a value is not finite, the dip is outside 0..90, or the
 // slip lies more than kMaxSlipOffPlane degrees off the plane.
 Fault faultFromRecord(double dip, double dipDirection, double plunge, double trend,

@@ -71,7 +71,7 @@
 // round of that cycle whose refined tensor has the least criterion is then
 // the result. 20 rounds without either are reported as not converged.
 //
-// Degenerate sets are RuntimeError InvalidProcedureCall saying why, never a
+// Degenerate sets are orientation::DomainError (StressInversion) saying why, never a
 // number: fewer than four events, fewer than four different faults, all
 // faults parallel, all faults holding one axis and slipping at right angles
 // to it (the stress along that axis is free), or any other set whose
@@ -105,8 +105,8 @@ struct StressState {
 };
 
 // The normalised stress state of any symmetric compression-positive tensor
-// whose sigma1 and sigma3 differ. Fails with RuntimeError
-// InvalidProcedureCall for an isotropic tensor.
+// whose sigma1 and sigma3 differ. Fails with orientation::DomainError
+// (StressInversion) for an isotropic tensor.
 StressState stressState(const Eigen::Matrix3d& tensor);
 
 // How the refinement ended.
@@ -134,7 +134,7 @@ struct Inversion {
   double meanMisfit = 0;       // degrees
 };
 
-// Inverts a set of faults. Throws RuntimeError for a degenerate set (above).
+// Inverts a set of faults. Throws orientation::DomainError for a degenerate set (above).
 Inversion invert(const FaultSet& set, PlaneChoice choice = PlaneChoice::First);
 
 // The fit of one fault to a tensor (any scale; the stresses are reported for

@@ -1,5 +1,11 @@
 // The suite's own files, one reader for every kind, record by record.
 //
+// Each kind is one row of a table (src/SuiteFileState.h: its names, how it
+// is told from the start of a file, how its records are read), in a file of
+// its own (src/SuiteFileUsgs.cpp, SuiteFileSlip.cpp,
+// SuiteFilePseudoFocal.cpp, SuiteFileDirect.cpp); a new kind is one more
+// row. The readers need no Qt (library suite_readers).
+//
 // Kinds (all text record files read through textrec's input statement, so
 // fields are free-format: commas, blanks and line ends separate them):
 // - usgs: USGS focal solutions, the converter's input. The count N, then

@@ -30,6 +30,10 @@ enum class ErrorKind {
   InputPastEndOfFile = 62,
   PathFileAccessError = 75,
   PathNotFound = 76,
+  // The suite's own computations, in the domain's words (the cores'
+  // orientation::DomainError as the analysis layer passes it on).
+  FaultGeometry = 1001,    // "Fault geometry": a slip along its normal, a dip beyond 90
+  StressInversion = 1002,  // "Stress inversion": a set that determines no tensor
 };
 
 // The message text of a kind, e.g. "File not found".

@@ -1,5 +1,6 @@
 // What a stereonet shows, as a value: the net, the records drawn and the
-// densities, built from the suite's files without Qt. The renderer draws a
+// densities, built from plain records without Qt (the analysis layer reads
+// the suite's files into it: analysis/FigureBuild.h). The renderer draws a
 // Figure; the viewer holds one and the command line builds one from its
 // options.
 //
@@ -29,7 +30,6 @@
 #include "stereonet/Density.h"
 #include "stereonet/Kinematics.h"
 #include "stereonet/Projection.h"
-#include "suitefiles/SuiteFiles.h"
 
 namespace orvanta::stereonet {
 
@@ -46,10 +46,9 @@ struct Show {
 
 // "planes,poles,slip,pt,density,lines": the words of a --show list.
 inline constexpr std::string_view kShowWords = "planes,poles,slip,pt,density,lines";
-// A comma-separated list of those words; any other word is a RuntimeError
-// (Invalid procedure call) quoting it.
-Show showFromList(std::string_view list);
-std::string showList(const Show& show);
+// A comma-separated list of those words, or nothing when a word is none of
+// them (`unknown` then holds it).
+std::optional<Show> showFromList(std::string_view list, std::string* unknown = nullptr);
 
 inline constexpr std::uint64_t kMostRecordsDrawn = 5000;
 
@@ -96,10 +95,31 @@ struct DensityLayer {
   std::vector<Contour> contours;
 };
 
+// A file drawn: its name, its kind as the user names it ("slip") and as a
+// caption says it ("fault-slip records"), and how messages quote it.
 struct FigureSource {
   std::string name;
-  suitefiles::FileKind kind = suitefiles::FileKind::FaultSlip;
+  std::string kindName;
+  std::string kindTitle;
   std::uint64_t records = 0;  // read from the file
+  std::string quoted;         // the name as warnings quote it
+};
+
+// One fault-slip record to draw; from a USGS file with the focal solution
+// it came from.
+struct FaultRecordIn {
+  std::uint64_t number = 0;
+  std::uint64_t line = 0;
+  convert::FaultSlip fault;
+  std::optional<convert::FocalSolution> focal;
+};
+
+// One line of DIRECT.OUT to draw, as logged.
+struct LineRecordIn {
+  std::uint64_t number = 0;
+  std::uint64_t line = 0;
+  double plunge = 0;
+  double trend = 0;
 };
 
 // A stress inversion's result as drawn (stereonet/StressLayer.h builds it
@@ -159,17 +179,21 @@ std::string_view hemisphereText(Hemisphere hemisphere);  // "lower hemisphere", 
 
 using Warnings = std::function<void(const std::string&)>;
 
-// Builds a figure from readers, record by record. Warnings: a slip far off
-// its plane (the first twenty by record, then how many more), a file drawn
-// as densities, case lines of DIRECT.OUT passed over (told by the reader).
+// Builds a figure record by record, source by source. Warnings: a slip far
+// off its plane (the first twenty by record, then how many more), a figure
+// drawn as densities.
 class FigureBuilder {
  public:
   FigureBuilder(const FigureOptions& options, Warnings warnings);
-  void add(suitefiles::SuiteFileReader& reader);
+  // A new source; its records follow. Gives its index.
+  std::size_t addSource(FigureSource source);
+  // A record of a source; `auxiliary` for the second plane of a pseudo
+  // focal pair. A slip along its plane's normal fails as faultVectors says.
+  void addFault(std::size_t source, const FaultRecordIn& record, bool auxiliary);
+  void addLine(std::size_t source, const LineRecordIn& record);
   Figure finish();
 
  private:
-  void addFault(std::size_t source, const suitefiles::FaultRecord& record, bool auxiliary);
   // Whether a record of a layer drawn or not is kept for drawing one by
   // one; past kMostRecordsDrawn without a choice of layers, none is kept
   // and densities are drawn.
@@ -184,10 +208,5 @@ class FigureBuilder {
   std::uint64_t kept_ = 0;
   bool tooMany_ = false;
 };
-
-// Reads and draws whole files: the figure of `paths` ("-" is not special
-// here: the caller opens standard input itself with a reader).
-Figure buildFigure(const std::vector<std::string>& paths, std::optional<suitefiles::FileKind> kind,
-                   const FigureOptions& options, Warnings warnings);
 
 }  // namespace orvanta::stereonet

@@ -21,7 +21,7 @@
 // plane is computed the same way and flagged (offPlane tells by how much),
 // so that the caller warns naming the record. A slip along the normal, with
 // nothing left of it in the plane (less than kAlongNormal of its length),
-// has no axes: RuntimeError (Invalid procedure call) naming the record.
+// has no axes: orientation::DomainError (FaultGeometry) naming the record.
 //
 // Worked examples (D, DD, P, T -> P axis, T axis, B axis, as plunge/trend):
 //   normal fault 45, 0, slip down-dip 45, 0:

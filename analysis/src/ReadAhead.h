@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-namespace orvanta::stereonet {
+namespace orvanta::analysis {
 
 template <typename Record>
 class ReadAhead {
@@ -121,4 +121,4 @@ class ReadAhead {
   std::future<void> reading_;
 };
 
-}  // namespace orvanta::stereonet
+}  // namespace orvanta::analysis

@@ -2,7 +2,7 @@
 // warnings in file order across the batches read ahead, a failure comes
 // after the warnings of every record before it, and a failure of the
 // computation stops the reading without waiting for the end of the file.
-#include "stereonet/Figure.h"
+#include "analysis/FigureBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,9 @@
 
 namespace orvanta::stereonet {
 namespace {
+
+using analysis::buildFigure;
+using analysis::showFromList;
 
 // A fault-slip file of `count` normal faults slipping down their dip,
 // with some records replaced.
