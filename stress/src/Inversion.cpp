@@ -751,7 +751,7 @@ std::optional<std::string> warning(const IterationStatus& status) {
     text += " in " + std::to_string(status.planeRounds) + " rounds of plane picking";
   }
   return text + ", its last step turning the tensor by " +
-         textrec::plainForm(std::round(status.lastStep / kDegree * 1e4) / 1e4) +
+         orientation::numberText(std::round(status.lastStep / kDegree * 1e4) / 1e4) +
          " degrees: the result is the best tensor it reached";
 }
 
@@ -856,11 +856,11 @@ Inversion invert(const FaultSet& set, PlaneChoice choice) {
 Refinement refineStress(const std::vector<Fault>& faults, const std::vector<double>& weights,
                         const Eigen::Matrix3d& start, const RefineOptions& options) {
   const auto refuse = [](const std::string& why) {
-    throw RuntimeError(ErrorKind::InvalidProcedureCall, "cannot refine the stress: " + why);
+    throw orientation::DomainError(orientation::DomainFailure::StressInversion, "cannot refine the stress: " + why);
   };
   if (weights.size() != faults.size()) {
-    refuse(textrec::plainForm(static_cast<double>(weights.size())) + " weights for " +
-           textrec::plainForm(static_cast<double>(faults.size())) + " faults");
+    refuse(orientation::numberText(static_cast<double>(weights.size())) + " weights for " +
+           orientation::numberText(static_cast<double>(faults.size())) + " faults");
   }
   for (const double w : weights) {
     if (!(w >= 0) || !std::isfinite(w)) refuse("a weight is negative or not a finite number");

@@ -10,7 +10,7 @@
 #include "Synthetic.h"
 #include "stress/Bootstrap.h"
 #include "stress/Inversion.h"
-#include "textrec/RuntimeError.h"
+#include "orientation/DomainError.h"
 
 namespace orvanta::stress {
 namespace {
@@ -270,10 +270,10 @@ TEST(RefineStress, SearchesFromAnyStartAndWeighsTheFaults) {
   EXPECT_NE(cut.warnings[0].find("stopped before it converged, after 3 passes"), std::string::npos)
       << cut.warnings[0];
 
-  EXPECT_THROW(refineStress(set.faults, std::vector<double>(3, 1.0), far), RuntimeError);
+  EXPECT_THROW(refineStress(set.faults, std::vector<double>(3, 1.0), far), orientation::DomainError);
   std::vector<double> three(set.faults.size(), 0.0);
   three[0] = three[1] = three[2] = 1;
-  EXPECT_THROW(refineStress(set.faults, three, far), RuntimeError);
+  EXPECT_THROW(refineStress(set.faults, three, far), orientation::DomainError);
 }
 
 }  // namespace

@@ -209,7 +209,7 @@ Inversion invert(const FaultSet& set, PlaneChoice choice = PlaneChoice::First);
 // weighted faults and the coarse search; without, the local descent from
 // `start` alone. The result's criterion is sum w (1 - cos beta) of the
 // returned tensor; a descent that runs out of passes returns its best tensor
-// with a warning. Throws RuntimeError InvalidProcedureCall for weighted
+// with a warning. Throws orientation::DomainError (StressInversion) for weighted
 // faults that cannot constrain the tensor (as invert does).
 struct RefineOptions {
   bool search = true;
