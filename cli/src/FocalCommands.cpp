@@ -161,8 +161,9 @@ void writeImage(const Call& call, const std::string& output, const analysis::Inp
   if (!file.open(out.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
     throw RuntimeError(ErrorKind::PathFileAccessError, quotedText(output) + ": could not be written");
   const QSizeF area(size, size);
-  analysis::inDomainWords(
-      [&] { stereonet::writePicture(file, format, area, output, title, [&](QPainter& painter) { paint(painter, area); }); });
+  analysis::inDomainWords([&] {
+    stereonet::writePicture(file, format, area, output, title, [&](QPainter& painter) { paint(painter, area); });
+  });
   if (!file.flush() || file.error() != QFileDevice::NoError)
     throw RuntimeError(ErrorKind::PathFileAccessError,
                        quotedText(output) + ": could not be written (" + file.errorString().toStdString() + ")");
