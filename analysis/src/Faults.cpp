@@ -8,9 +8,13 @@
 namespace orvanta::analysis {
 
 void throwAsRuntimeError(const orientation::DomainError& error, const std::string& where) {
-  throw RuntimeError(error.kind() == orientation::DomainFailure::StressInversion ? ErrorKind::StressInversion
-                                                                                 : ErrorKind::FaultGeometry,
-                     where + error.what());
+  ErrorKind kind = ErrorKind::FaultGeometry;
+  switch (error.kind()) {
+    case orientation::DomainFailure::FaultGeometry: kind = ErrorKind::FaultGeometry; break;
+    case orientation::DomainFailure::StressInversion: kind = ErrorKind::StressInversion; break;
+    case orientation::DomainFailure::Argument: kind = ErrorKind::InvalidProcedureCall; break;
+  }
+  throw RuntimeError(kind, where + error.what());
 }
 
 suitefiles::SuiteFileReader openReader(const InputFile& input, std::optional<suitefiles::FileKind> kind,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "testsupport/TempFolder.h"
@@ -125,6 +126,54 @@ TEST(FigureBuilder, ThePAndTDensitiesShareOneContourStep) {
     EXPECT_LT(lower.levels[k], lower.grid.maximum);
   }
   EXPECT_EQ(lower.contours.size(), lower.levels.size());
+}
+
+// The layers of a figure as words, in order; a layer drawn beneath the
+// densities ends in "~" (the densities over such records in "^").
+std::string layerWords(const Figure& figure) {
+  struct Word {
+    std::string operator()(const PlanesLayer& l) const { return l.beneath ? "planes~" : "planes"; }
+    std::string operator()(const PolesLayer& l) const { return l.beneath ? "poles~" : "poles"; }
+    std::string operator()(const SlipLayer& l) const {
+      return std::string(l.arrows == Arrows::OnPole ? "slip@pole" : "slip") + (l.beneath ? "~" : "");
+    }
+    std::string operator()(const AxesLayer& l) const { return l.beneath ? "pt~" : "pt"; }
+    std::string operator()(const LinesLayer& l) const { return l.beneath ? "lines~" : "lines"; }
+    std::string operator()(const DensitiesLayer& l) const { return l.overMarks ? "density^" : "density"; }
+    std::string operator()(const StressMarks&) const { return "stress"; }
+  };
+  std::string words;
+  for (const FigureLayer& layer : figure.layers) words += (words.empty() ? "" : " ") + std::visit(Word{}, layer);
+  return words;
+}
+
+// The layers come in one order whatever the order of the words asked for;
+// records give way to the densities past 300 marks (P and T count two).
+TEST(FigureBuilder, LayersInOrderAndRecordsBeneathManyMarks) {
+  struct Case {
+    int faults;
+    const char* show;
+    Arrows arrows;
+    const char* layers;
+  };
+  const Case cases[] = {
+      {10, "density,pt,planes", Arrows::OnPlane, "planes pt density"},
+      {10, "lines,slip,poles", Arrows::OnPole, "poles slip@pole lines"},
+      {75, "planes,slip,pt,density", Arrows::OnPlane, "planes slip pt density"},  // 300 marks
+      {76, "planes,slip,pt,density", Arrows::OnPlane, "planes~ slip~ pt~ density^"},
+      {300, "planes,density", Arrows::OnPlane, "planes density"},
+      {301, "planes,density", Arrows::OnPlane, "planes~ density^"},
+      {400, "planes,slip,pt", Arrows::OnPlane, "planes slip pt"},  // no densities to give way to
+  };
+  testsupport::TempFolder folder;
+  for (const Case& c : cases) {
+    folder.write("slip.txt", slipFile(c.faults, {}));
+    FigureOptions options;
+    options.show = showFromList(c.show);
+    options.arrows = c.arrows;
+    const Figure figure = buildFigure({folder.pathOf("slip.txt")}, suitefiles::FileKind::FaultSlip, options, {});
+    EXPECT_EQ(layerWords(figure), c.layers) << c.faults << " faults, " << c.show;
+  }
 }
 
 }  // namespace

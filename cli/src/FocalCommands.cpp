@@ -103,6 +103,27 @@ double numberArgument(const std::string& text, const std::string& what) {
   return *value;
 }
 
+// --region "W/E/S/N" in degrees: four numbers with west < east, south <
+// north within +-90 and at most 360 degrees of longitude; latitudes are
+// kept within +-85, where the map's projection still holds.
+stereonet::GeoRegion regionOption(const std::string& text) {
+  std::vector<double> values;
+  std::size_t start = 0;
+  bool ok = true;
+  while (ok && start <= text.size()) {
+    const std::size_t end = std::min(text.find('/', start), text.size());
+    const std::optional<double> v = textrec::parseDecimal(std::string_view(text).substr(start, end - start));
+    ok = v.has_value();
+    if (ok) values.push_back(*v);
+    start = end + 1;
+  }
+  if (!ok || values.size() != 4 || !(values[0] < values[1]) || !(values[2] < values[3]) || values[2] < -90 ||
+      values[3] > 90 || values[1] - values[0] > 360)
+    throw RuntimeError(ErrorKind::InvalidProcedureCall,
+                       "--region " + quotedText(text) + " is not WEST/EAST/SOUTH/NORTH in degrees");
+  return {values[0], values[1], std::max(-85.0, values[2]), std::min(85.0, values[3])};
+}
+
 int wholeOption(const Call& call, std::string_view option, int fallback, int least, int most) {
   const std::optional<std::string> given = call.value(option);
   if (!given) return fallback;
@@ -140,7 +161,9 @@ void writeImage(const Call& call, const std::string& output, const analysis::Inp
   if (!file.open(out.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
     throw RuntimeError(ErrorKind::PathFileAccessError, quotedText(output) + ": could not be written");
   const QSizeF area(size, size);
-  stereonet::writePicture(file, format, area, output, title, [&](QPainter& painter) { paint(painter, area); });
+  analysis::inDomainWords([&] {
+    stereonet::writePicture(file, format, area, output, title, [&](QPainter& painter) { paint(painter, area); });
+  });
   if (!file.flush() || file.error() != QFileDevice::NoError)
     throw RuntimeError(ErrorKind::PathFileAccessError,
                        quotedText(output) + ": could not be written (" + file.errorString().toStdString() + ")");
@@ -340,7 +363,7 @@ void roseDiagram(Call& call) {
       }
     }
   });
-  const stereonet::Rose r = stereonet::rose(azimuths, width, bidirectional);
+  const stereonet::Rose r = analysis::inDomainWords([&] { return stereonet::rose(azimuths, width, bidirectional); });
   static const char* const kNames[] = {"Strikes", "Dip directions", "Slip trends", "P-axis trends", "T-axis trends"};
   const std::string title = titleOf(call, kNames[static_cast<int>(of)]);
   writeImage(call, call.arguments[1], &input, 700, title,
@@ -414,7 +437,7 @@ void plotCatalogue(Call& call) {
   if (placeless > 0)
     call.err << "orvanta-cli: " << placeless << (placeless == 1 ? " event" : " events") << " without an epicentre left out\n";
   if (const std::optional<std::string> region = call.value("--region")) {
-    map.region = stereonet::parseRegion(*region);
+    map.region = regionOption(*region);
   } else {
     std::vector<stereonet::Point> places;
     places.reserve(map.events.size());

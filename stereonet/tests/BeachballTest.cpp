@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "orientation/DomainError.h"
 #include "stereonet/RightDihedra.h"
-#include "textrec/RuntimeError.h"
 
 namespace orvanta::stereonet {
 namespace {
@@ -243,8 +243,15 @@ TEST(Beachball, NodalLinesLieOnTheZeroLine) {
 }
 
 TEST(Beachball, ZeroTensorHasNoBeachball) {
-  EXPECT_THROW(traceBeachball({0, 0, 0, 0, 0, 0}, 64), RuntimeError);
-  EXPECT_THROW(traceBeachball({std::nan(""), 0, 0, 0, 0, 0}, 64), RuntimeError);
+  for (const MomentTensor& m : {MomentTensor{0, 0, 0, 0, 0, 0}, MomentTensor{std::nan(""), 0, 0, 0, 0, 0}}) {
+    try {
+      traceBeachball(m, 64);
+      ADD_FAILURE() << "a tensor of zeros, or not finite, was traced";
+    } catch (const orientation::DomainError& e) {
+      EXPECT_EQ(e.kind(), orientation::DomainFailure::Argument);
+      EXPECT_STREQ(e.what(), "a moment tensor of zeros, or not finite, has no beachball");
+    }
+  }
 }
 
 TEST(RightDihedra, OneMechanismGivesNoneOrAll) {

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <vector>
 
-#include "textrec/RuntimeError.h"
 
 namespace orvanta::stereonet {
 namespace {
@@ -46,7 +45,7 @@ TEST(CatalogueMap, RoundSteps) {
   EXPECT_EQ(scaleBarKm(1.5), 1);
 }
 
-TEST(CatalogueMap, RegionsAroundEventsAndAsGiven) {
+TEST(CatalogueMap, RegionsAroundEvents) {
   const GeoRegion r = regionAround({{140, 30}, {142, 50}});
   EXPECT_NEAR(r.west, 139.5, 1e-9);  // the margin at least half a degree
   EXPECT_NEAR(r.east, 142.5, 1e-9);
@@ -56,11 +55,6 @@ TEST(CatalogueMap, RegionsAroundEventsAndAsGiven) {
   const GeoRegion fiji = regionAround({{179, -17}, {-179, -18}});
   EXPECT_NEAR(fiji.west, 178.5, 1e-9);
   EXPECT_NEAR(fiji.east, 181.5, 1e-9);
-  const GeoRegion given = parseRegion("-10/5.5/-3/40");
-  EXPECT_EQ(given.west, -10);
-  EXPECT_EQ(given.east, 5.5);
-  for (const char* bad : {"1/2/3", "5/1/0/10", "a/b/c/d", "0/10/-95/10", ""})
-    EXPECT_THROW(parseRegion(bad), RuntimeError) << bad;
 }
 
 TEST(CatalogueMap, SpreadBallsOverlapNoMoreAndTheLargestStays) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "orientation/DomainError.h"
 #include "stereonet/Beachball.h"
 #include "stereonet/Rose.h"
 
@@ -103,6 +104,8 @@ TEST(Rose, SectorsAndBothEnds) {
     EXPECT_EQ(r.counts, expected) << c.width;
     EXPECT_EQ(r.azimuths, c.azimuths.size());
   }
+  for (const double width : {0.5, 91.0, std::nan("")})
+    EXPECT_THROW(rose({10}, width, false), orientation::DomainError) << width;
 }
 
 }  // namespace

@@ -51,8 +51,10 @@ stress::FaultSet faultSetOf(suitefiles::SuiteFileReader& reader, bool bothPlanes
                             std::vector<std::uint64_t>* records = nullptr);
 
 // Runs `work`, passing a core's failure (orientation::DomainError: a fault
-// the geometry cannot take, a set that determines no tensor) on as the
-// suite's RuntimeError of the same kind, so that each program's one guard
+// the geometry cannot take, a set that determines no tensor, a value such
+// as a rose's sector width that the computation does not take) on as the
+// suite's RuntimeError of the same kind (the last an Invalid procedure
+// call), so that each program's one guard
 // meets one failure type. Every entry of the analysis layer runs its work
 // so. `where`, when given, begins the message (the file quoted: "\"f.txt\", ").
 [[noreturn]] void throwAsRuntimeError(const orientation::DomainError& error, const std::string& where = {});

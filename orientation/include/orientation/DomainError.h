@@ -16,6 +16,7 @@ namespace orvanta::orientation {
 enum class DomainFailure {
   FaultGeometry,    // a fault, a slip or a line that the computation cannot take
   StressInversion,  // a set of faults that determines no stress tensor
+  Argument,         // a value the computation does not take: a rose's sector width, a tensor of zeros
 };
 
 class DomainError : public std::runtime_error {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "textrec/RuntimeError.h"
+#include "orientation/DomainError.h"
 
 namespace orvanta::stereonet {
 
@@ -305,7 +305,8 @@ Polyline ontoDisc(const Polyline& loop) {
 BeachballShape traceBeachball(const MomentTensor& m, int cells) {
   const double big = m.largest();
   if (!(big > 0) || !std::isfinite(big))
-    throw RuntimeError(ErrorKind::InvalidProcedureCall, "a moment tensor of zeros, or not finite, has no beachball");
+    throw orientation::DomainError(orientation::DomainFailure::Argument,
+                                   "a moment tensor of zeros, or not finite, has no beachball");
   const Field field(m.scaled(), std::max(cells, 16));
   BeachballShape shape;
   for (const Polyline& loop : traceLoops(field)) {

@@ -6,8 +6,6 @@
 #include <unordered_map>
 
 #include "stereonet/Sphere.h"
-#include "textrec/Number.h"
-#include "textrec/RuntimeError.h"
 
 namespace orvanta::stereonet {
 
@@ -41,24 +39,6 @@ GeoRegion regionAround(const std::vector<Point>& lonLat, double margin) {
     r.east = 180;
   }
   return r;
-}
-
-GeoRegion parseRegion(const std::string& text) {
-  std::vector<double> values;
-  std::size_t start = 0;
-  bool ok = true;
-  while (ok && start <= text.size()) {
-    const std::size_t end = std::min(text.find('/', start), text.size());
-    const std::optional<double> v = textrec::parseDecimal(std::string_view(text).substr(start, end - start));
-    ok = v.has_value();
-    if (ok) values.push_back(*v);
-    start = end + 1;
-  }
-  if (!ok || values.size() != 4 || !(values[0] < values[1]) || !(values[2] < values[3]) || values[2] < -90 ||
-      values[3] > 90 || values[1] - values[0] > 360)
-    throw RuntimeError(ErrorKind::InvalidProcedureCall,
-                       "--region " + quotedText(text) + " is not WEST/EAST/SOUTH/NORTH in degrees");
-  return {values[0], values[1], std::max(-85.0, values[2]), std::min(85.0, values[3])};
 }
 
 MapFrame::MapFrame(const GeoRegion& region, MapProjection projection, double left, double top, double width,

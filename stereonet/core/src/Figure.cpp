@@ -88,6 +88,23 @@ std::uint64_t Figure::recordsRead() const {
   return total;
 }
 
+std::vector<FigureLayer> recordLayers(const Figure& figure) {
+  const Show& show = figure.show;
+  std::size_t marks = 0;
+  for (const FigureFault& f : figure.faults)
+    marks += (show.planes ? 1 : 0) + (show.poles ? 1 : 0) + (show.slip ? 1 : 0) + (show.pt && !f.auxiliary ? 2 : 0);
+  if (show.lines) marks += figure.lines.size();
+  const bool beneath = !figure.densities.empty() && marks > kMostMarksOverDensity;
+  std::vector<FigureLayer> layers;
+  if (show.planes) layers.push_back(PlanesLayer{beneath});
+  if (show.poles) layers.push_back(PolesLayer{beneath});
+  if (show.slip) layers.push_back(SlipLayer{figure.arrows, beneath});
+  if (show.pt) layers.push_back(AxesLayer{beneath});
+  if (show.lines) layers.push_back(LinesLayer{beneath});
+  if (show.density) layers.push_back(DensitiesLayer{beneath});
+  return layers;
+}
+
 std::string caption(const Figure& figure) {
   std::string text;
   for (const FigureSource& source : figure.sources) {
@@ -204,6 +221,7 @@ Figure FigureBuilder::finish() {
       figure_.densities.push_back(
           layer(DensityOf::Lines, densities({&lines_}, options_.kernel, options_.sigma, options_.unit, threads)[0]));
   }
+  figure_.layers = recordLayers(figure_);
   return std::move(figure_);
 }
 

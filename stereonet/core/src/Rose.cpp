@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "textrec/RuntimeError.h"
+#include "orientation/DomainError.h"
 
 namespace orvanta::stereonet {
 
@@ -11,7 +11,7 @@ std::uint64_t Rose::largest() const { return counts.empty() ? 0 : *std::max_elem
 
 Rose rose(const std::vector<double>& azimuths, double width, bool bidirectional) {
   if (!(width >= 1 && width <= 90))
-    throw RuntimeError(ErrorKind::InvalidProcedureCall, "a rose's sectors are 1 to 90 degrees wide");
+    throw orientation::DomainError(orientation::DomainFailure::Argument, "a rose's sectors are 1 to 90 degrees wide");
   Rose out;
   out.width = width;
   out.bidirectional = bidirectional;

@@ -58,6 +58,7 @@ Figure stressFigure(const Net& net, StressLayer layer, const FigureSource& sourc
   figure.net = net;
   figure.sources.push_back(source);
   figure.stress = std::move(layer);
+  figure.layers = {StressMarks{}};
   return figure;
 }
 

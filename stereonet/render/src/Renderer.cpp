@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <variant>
 
 #include "textrec/Number.h"
 #include "textrec/RuntimeError.h"
@@ -286,19 +287,6 @@ double rampAt(std::size_t k, std::size_t count) {
   return count > 1 ? static_cast<double>(k) / static_cast<double>(count - 1) : 1.0;
 }
 
-// Records drawn beneath the densities: more symbols than this (P and T
-// axes count two each) give way to the contours.
-constexpr std::size_t kMostMarksOverDensity = 300;
-
-std::size_t marksDrawn(const Figure& figure) {
-  std::size_t marks = 0;
-  for (const FigureFault& f : figure.faults)
-    marks += (figure.show.planes ? 1 : 0) + (figure.show.poles ? 1 : 0) + (figure.show.slip ? 1 : 0) +
-             (figure.show.pt && !f.auxiliary ? 2 : 0);
-  if (figure.show.lines) marks += figure.lines.size();
-  return marks;
-}
-
 void drawDensityBands(QPainter& painter, const Figure& figure, const FigureLayout& layout, bool overMarks) {
   const QPainterPath circle = primitivePath(layout);
   const std::size_t most = mostLevels(figure);
@@ -366,39 +354,48 @@ void drawNet(QPainter& painter, const Figure& figure, const FigureLayout& layout
   }
 }
 
-void drawRecords(QPainter& painter, const Figure& figure, const FigureLayout& layout, const MarkStyle& style) {
-  const double u = layout.unit;
-  const Net& net = figure.net;
-  const Rim rim = Rim::of(layout);
-  if (figure.show.planes) {
-    painter.setBrush(Qt::NoBrush);
-    for (const FigureFault& f : figure.faults) {
-      QColor colour = style.colour(f.auxiliary ? kAuxiliary : kPlane);
-      if (style.light) colour.setAlpha(60);  // a thousand planes beneath still leave the bands readable
-      QPen pen(colour, 0.9 * u * style.scale);
-      if (f.auxiliary) pen.setDashPattern({5, 3});
-      painter.setPen(pen);
-      painter.drawPath(pathOf(net.greatCircle(f.vectors.normal), layout));
-    }
+void drawPlanes(QPainter& painter, const Figure& figure, const FigureLayout& layout, const MarkStyle& style) {
+  painter.setBrush(Qt::NoBrush);
+  for (const FigureFault& f : figure.faults) {
+    QColor colour = style.colour(f.auxiliary ? kAuxiliary : kPlane);
+    if (style.light) colour.setAlpha(60);  // a thousand planes beneath still leave the bands readable
+    QPen pen(colour, 0.9 * layout.unit * style.scale);
+    if (f.auxiliary) pen.setDashPattern({5, 3});
+    painter.setPen(pen);
+    painter.drawPath(pathOf(figure.net.greatCircle(f.vectors.normal), layout));
   }
-  if (figure.show.poles)
-    for (const FigureFault& f : figure.faults)
-      drawPole(painter, layout.toPainter(net.project(Axis(f.vectors.normal))), u, f.auxiliary, rim, style);
-  if (figure.show.slip)
-    for (const FigureFault& f : figure.faults) {
-      const Point at = figure.arrows == Arrows::OnPole ? net.project(Axis(f.vectors.normal))
-                                                       : net.project(f.vectors.slip.axis());
-      drawArrow(painter, layout.toPainter(at), arrowWay(f.vectors.slip), u, kArrow, rim, style);
-    }
-  if (figure.show.pt)
-    for (const FigureFault& f : figure.faults) {
-      if (f.auxiliary) continue;  // the same axes as its fault
-      drawPSymbol(painter, layout.toPainter(net.project(f.axes.p)), u, rim, style);
-      drawTSymbol(painter, layout.toPainter(net.project(f.axes.t)), u, rim, style);
-    }
-  if (figure.show.lines)
-    for (const FigureLine& l : figure.lines)
-      drawLineSymbol(painter, layout.toPainter(net.project(l.axis)), u, rim, style);
+}
+
+void drawPoles(QPainter& painter, const Figure& figure, const FigureLayout& layout, const MarkStyle& style) {
+  for (const FigureFault& f : figure.faults)
+    drawPole(painter, layout.toPainter(figure.net.project(Axis(f.vectors.normal))), layout.unit, f.auxiliary,
+             Rim::of(layout), style);
+}
+
+// Where a fault's slip arrow stands: at the slip line on the plane
+// (Angelier) or at the pole (Hoeppener).
+Point slipPoint(const Net& net, const FigureFault& f, Arrows arrows) {
+  return arrows == Arrows::OnPole ? net.project(Axis(f.vectors.normal)) : net.project(f.vectors.slip.axis());
+}
+
+void drawSlips(QPainter& painter, const Figure& figure, const FigureLayout& layout, Arrows arrows,
+               const MarkStyle& style) {
+  for (const FigureFault& f : figure.faults)
+    drawArrow(painter, layout.toPainter(slipPoint(figure.net, f, arrows)), arrowWay(f.vectors.slip), layout.unit,
+              kArrow, Rim::of(layout), style);
+}
+
+void drawAxes(QPainter& painter, const Figure& figure, const FigureLayout& layout, const MarkStyle& style) {
+  for (const FigureFault& f : figure.faults) {
+    if (f.auxiliary) continue;  // the same axes as its fault
+    drawPSymbol(painter, layout.toPainter(figure.net.project(f.axes.p)), layout.unit, Rim::of(layout), style);
+    drawTSymbol(painter, layout.toPainter(figure.net.project(f.axes.t)), layout.unit, Rim::of(layout), style);
+  }
+}
+
+void drawLines(QPainter& painter, const Figure& figure, const FigureLayout& layout, const MarkStyle& style) {
+  for (const FigureLine& l : figure.lines)
+    drawLineSymbol(painter, layout.toPainter(figure.net.project(l.axis)), layout.unit, Rim::of(layout), style);
 }
 
 // A label on a white ground, so that it reads over clouds and planes.
@@ -581,12 +578,10 @@ struct LegendLines {
   }
 };
 
-void drawStressLegend(QPainter& painter, const StressLayer& layer, const FigureLayout& layout) {
+void drawStressLegend(QPainter& painter, const StressLayer& layer, const FigureLayout& layout, LegendLines& lines) {
   const double u = layout.unit;
   const QRectF box = layout.legend;
-  LegendLines lines{painter, box, u};
   const QFont font = fontOf(11 * u);
-  painter.setFont(font);
   const double symbolX = box.left() + 9 * u;
   for (std::size_t k = 0; k < 3; ++k) {
     drawSigmaSymbol(painter, k, QPointF(symbolX, lines.y), u * 0.8);
@@ -634,17 +629,23 @@ void drawStressLegend(QPainter& painter, const StressLayer& layer, const FigureL
   painter.setFont(font);
 }
 
-void drawLegend(QPainter& painter, const Figure& figure, const FigureLayout& layout) {
-  const double u = layout.unit;
-  const QRectF box = layout.legend;
-  LegendLines lines{painter, box, u};
-  const QFont font = fontOf(11 * u);
-  painter.setFont(font);
-  const QPointF symbolAt(box.left() + 9 * u, 0);
-  const bool faults = !figure.faults.empty();
-  bool auxiliary = false;
-  for (const FigureFault& f : figure.faults) auxiliary = auxiliary || f.auxiliary;
-  if (faults && figure.show.planes) {
+// The legend: each layer's lines in the order of the layers, one under the
+// other, from the top of the legend's box.
+struct LegendOfLayers {
+  QPainter& painter;
+  const Figure& figure;
+  const FigureLayout& layout;
+  LegendLines& lines;
+  double u = layout.unit;
+  QRectF box = layout.legend;
+  QFont font = fontOf(11 * u);
+  QPointF symbolAt = QPointF(box.left() + 9 * u, 0);
+  bool faults = !figure.faults.empty();
+
+  void operator()(const PlanesLayer&) const {
+    if (!faults) return;
+    bool auxiliary = false;
+    for (const FigureFault& f : figure.faults) auxiliary = auxiliary || f.auxiliary;
     painter.setPen(QPen(kPlane, 0.9 * u));
     painter.drawLine(QPointF(box.left(), lines.y), QPointF(box.left() + 18 * u, lines.y));
     lines.label(QStringLiteral("fault planes"));
@@ -656,65 +657,119 @@ void drawLegend(QPainter& painter, const Figure& figure, const FigureLayout& lay
       lines.label(QStringLiteral("auxiliary planes"));
     }
   }
-  if (faults && figure.show.poles) {
+  void operator()(const PolesLayer&) const {
+    if (!faults) return;
     drawPole(painter, QPointF(symbolAt.x(), lines.y), u, false);
     lines.label(QStringLiteral("poles of the planes"));
   }
-  if (faults && figure.show.slip) {
+  void operator()(const SlipLayer& layer) const {
+    if (!faults) return;
     drawArrow(painter, QPointF(symbolAt.x(), lines.y), QPointF(1, 0), u * 0.8);
-    lines.label(figure.arrows == Arrows::OnPole ? QStringLiteral("slip at the pole (Hoeppener)")
-                                          : QStringLiteral("slip on the plane (Angelier)"));
+    lines.label(layer.arrows == Arrows::OnPole ? QStringLiteral("slip at the pole (Hoeppener)")
+                                               : QStringLiteral("slip on the plane (Angelier)"));
     painter.setFont(fontOf(9 * u));
     lines.label(QStringLiteral("  arrows: hanging block's motion"));
     painter.setFont(font);
   }
-  if (faults && figure.show.pt) {
+  void operator()(const AxesLayer&) const {
+    if (!faults) return;
     drawPSymbol(painter, QPointF(symbolAt.x(), lines.y), u);
     lines.label(QStringLiteral("P axis (shortening)"));
     drawTSymbol(painter, QPointF(symbolAt.x(), lines.y), u);
     lines.label(QStringLiteral("T axis (extension)"));
   }
-  if (!figure.lines.empty() && figure.show.lines) {
+  void operator()(const LinesLayer&) const {
+    if (figure.lines.empty()) return;
     drawLineSymbol(painter, QPointF(symbolAt.x(), lines.y), u);
     lines.label(QStringLiteral("lines (DIRECT.OUT)"));
   }
-  if (!figure.densities.empty() && marksDrawn(figure) > kMostMarksOverDensity) {
-    painter.setFont(fontOf(9 * u));
-    lines.label(QStringLiteral("  drawn light, beneath the densities"));
-    painter.setFont(font);
-  }
-  for (const DensityLayer& layer : figure.densities) {
-    lines.y += lines.height * 0.5;
-    painter.setFont(fontOf(11 * u));
-    lines.label(QStringLiteral("Density of %1").arg(QString::fromUtf8(densityOfText(layer.of))));
-    painter.setFont(fontOf(9 * u));
-    lines.label(QStringLiteral("%1, %2 lines")
-              .arg(QString::fromUtf8(kernelText(figure.kernel)), QString::number(layer.grid.lines)));
-    lines.label(QStringLiteral("in %1").arg(QString::fromUtf8(unitText(layer.grid.unit))));
-    // What the numbers mean: the value the whole net would have if the
-    // axes were spread evenly over it, and the value at the densest point.
-    lines.label(QStringLiteral("%1 if spread evenly,")
-                    .arg(text(angle(layer.grid.uniformValue))));
-    lines.label(QStringLiteral("%1 at the densest point").arg(text(angle(layer.grid.maximum))));
-    const std::size_t count = layer.levels.size();
-    const std::size_t most = mostLevels(figure);
-    // More than eight levels (a step shared with a sparser layer) stand in
-    // half-height rows, every other one labelled.
-    const bool dense = count > 8;
-    const double rowHeight = lines.height;
-    if (dense) lines.height = rowHeight / 2;
-    for (std::size_t k = 0; k < count; ++k) {
-      painter.setPen(QPen(rampColour(layer.of, 1).darker(130), 0.6 * u));
-      painter.setBrush(rampColour(layer.of, rampAt(k, most)));
-      painter.drawRect(QRectF(box.left(), lines.y - lines.height * 0.3, 18 * u, lines.height * 0.6));
-      lines.label(dense && k % 2 == 1 ? QString()
-                                      : QStringLiteral("%1 and above").arg(text(textrec::plainForm(layer.levels[k]))));
+  void operator()(const DensitiesLayer& densities) const {
+    if (!figure.densities.empty() && densities.overMarks) {
+      painter.setFont(fontOf(9 * u));
+      lines.label(QStringLiteral("  drawn light, beneath the densities"));
+      painter.setFont(font);
     }
-    lines.height = rowHeight;
-    if (count == 0) lines.label(QStringLiteral("no level below the highest"));
-    painter.setFont(font);
+    for (const DensityLayer& layer : figure.densities) {
+      lines.y += lines.height * 0.5;
+      painter.setFont(fontOf(11 * u));
+      lines.label(QStringLiteral("Density of %1").arg(QString::fromUtf8(densityOfText(layer.of))));
+      painter.setFont(fontOf(9 * u));
+      lines.label(QStringLiteral("%1, %2 lines")
+                      .arg(QString::fromUtf8(kernelText(figure.kernel)), QString::number(layer.grid.lines)));
+      lines.label(QStringLiteral("in %1").arg(QString::fromUtf8(unitText(layer.grid.unit))));
+      // What the numbers mean: the value the whole net would have if the
+      // axes were spread evenly over it, and the value at the densest point.
+      lines.label(QStringLiteral("%1 if spread evenly,").arg(text(angle(layer.grid.uniformValue))));
+      lines.label(QStringLiteral("%1 at the densest point").arg(text(angle(layer.grid.maximum))));
+      const std::size_t count = layer.levels.size();
+      const std::size_t most = mostLevels(figure);
+      // More than eight levels (a step shared with a sparser layer) stand in
+      // half-height rows, every other one labelled.
+      const bool dense = count > 8;
+      const double rowHeight = lines.height;
+      if (dense) lines.height = rowHeight / 2;
+      for (std::size_t k = 0; k < count; ++k) {
+        painter.setPen(QPen(rampColour(layer.of, 1).darker(130), 0.6 * u));
+        painter.setBrush(rampColour(layer.of, rampAt(k, most)));
+        painter.drawRect(QRectF(box.left(), lines.y - lines.height * 0.3, 18 * u, lines.height * 0.6));
+        lines.label(dense && k % 2 == 1
+                        ? QString()
+                        : QStringLiteral("%1 and above").arg(text(textrec::plainForm(layer.levels[k]))));
+      }
+      lines.height = rowHeight;
+      if (count == 0) lines.label(QStringLiteral("no level below the highest"));
+      painter.setFont(font);
+    }
   }
-}
+  // The stress layer's legend, and below the net its Mohr diagram.
+  void operator()(const StressMarks&) const {
+    if (!figure.stress) return;
+    drawStressLegend(painter, *figure.stress, layout, lines);
+    drawMohr(painter, *figure.stress, layout);
+  }
+};
+
+// The passes over the layers, each in the order of the layers: what lies
+// beneath the net's circle and letters (density bands, records drawn light
+// beneath them), then the net, the contour lines over it, the marks drawn
+// in full (records, the stress layer's net), and what stands beside the net
+// (the legend, the Mohr diagram).
+enum class Pass { BeneathNet, Contours, Marks };
+
+struct LayerOnNet {
+  QPainter& painter;
+  const Figure& figure;
+  const FigureLayout& layout;
+  Pass pass;
+
+  // A layer of records is drawn in one pass: in full, or small and light
+  // beneath the densities.
+  bool drawnNow(bool beneath) const { return pass == (beneath ? Pass::BeneathNet : Pass::Marks); }
+  static MarkStyle style(bool beneath) { return beneath ? MarkStyle{0.6, true} : MarkStyle{}; }
+
+  void operator()(const PlanesLayer& l) const {
+    if (drawnNow(l.beneath)) drawPlanes(painter, figure, layout, style(l.beneath));
+  }
+  void operator()(const PolesLayer& l) const {
+    if (drawnNow(l.beneath)) drawPoles(painter, figure, layout, style(l.beneath));
+  }
+  void operator()(const SlipLayer& l) const {
+    if (drawnNow(l.beneath)) drawSlips(painter, figure, layout, l.arrows, style(l.beneath));
+  }
+  void operator()(const AxesLayer& l) const {
+    if (drawnNow(l.beneath)) drawAxes(painter, figure, layout, style(l.beneath));
+  }
+  void operator()(const LinesLayer& l) const {
+    if (drawnNow(l.beneath)) drawLines(painter, figure, layout, style(l.beneath));
+  }
+  void operator()(const DensitiesLayer& l) const {
+    if (pass == Pass::BeneathNet) drawDensityBands(painter, figure, layout, l.overMarks);
+    if (pass == Pass::Contours) drawContourLines(painter, figure, layout);
+  }
+  void operator()(const StressMarks&) const {
+    if (pass == Pass::Marks && figure.stress) drawStressNet(painter, figure, layout);
+  }
+};
 
 }  // namespace
 
@@ -743,26 +798,16 @@ void paint(QPainter& painter, const Figure& figure, QSizeF size) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
-  if (figure.stress) {
-    drawNet(painter, figure, layout);
-    drawStressNet(painter, figure, layout);
-    drawStressLegend(painter, *figure.stress, layout);
-    drawMohr(painter, *figure.stress, layout);
-  } else if (!figure.densities.empty() && marksDrawn(figure) > kMostMarksOverDensity) {
-    // Many records give way to the densities: small and light beneath the
-    // translucent bands, the contour lines over both.
-    drawRecords(painter, figure, layout, MarkStyle{0.6, true});
-    drawDensityBands(painter, figure, layout, true);
-    drawNet(painter, figure, layout);
-    drawContourLines(painter, figure, layout);
-    drawLegend(painter, figure, layout);
-  } else {
-    drawDensityBands(painter, figure, layout, false);
-    drawNet(painter, figure, layout);
-    drawContourLines(painter, figure, layout);
-    drawRecords(painter, figure, layout, MarkStyle{});
-    drawLegend(painter, figure, layout);
-  }
+  const auto onNet = [&](Pass pass) {
+    for (const FigureLayer& layer : figure.layers) std::visit(LayerOnNet{painter, figure, layout, pass}, layer);
+  };
+  onNet(Pass::BeneathNet);
+  drawNet(painter, figure, layout);
+  onNet(Pass::Contours);
+  onNet(Pass::Marks);
+  LegendLines lines{painter, layout.legend, layout.unit};
+  painter.setFont(fontOf(11 * layout.unit));
+  for (const FigureLayer& layer : figure.layers) std::visit(LegendOfLayers{painter, figure, layout, lines}, layer);
   painter.setPen(Qt::black);
   painter.setFont(fontOf(12 * layout.unit));
   painter.drawText(layout.caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, shownText(caption(figure)));
@@ -992,26 +1037,32 @@ std::optional<Hit> hitTest(const Figure& figure, QSizeF size, QPointF point, dou
       hit->text = describe();
     }
   };
+  // The symbols of the layers drawn: poles, slip points, P and T axes, lines.
+  bool poles = false, axes = false, lines = false, planes = false;
+  std::optional<Arrows> slip;
+  for (const FigureLayer& layer : figure.layers) {
+    poles = poles || std::holds_alternative<PolesLayer>(layer);
+    axes = axes || std::holds_alternative<AxesLayer>(layer);
+    lines = lines || std::holds_alternative<LinesLayer>(layer);
+    planes = planes || std::holds_alternative<PlanesLayer>(layer);
+    if (const SlipLayer* s = std::get_if<SlipLayer>(&layer)) slip = s->arrows;
+  }
   for (const FigureFault& f : figure.faults) {
-    if (figure.show.poles) consider(net.project(Axis(f.vectors.normal)), [&] { return faultText(f, "Pole"); });
-    if (figure.show.slip) {
-      const Point at = figure.arrows == Arrows::OnPole ? net.project(Axis(f.vectors.normal))
-                                                       : net.project(f.vectors.slip.axis());
-      consider(at, [&] { return faultText(f, "Slip"); });
-    }
-    if (figure.show.pt && !f.auxiliary) {
+    if (poles) consider(net.project(Axis(f.vectors.normal)), [&] { return faultText(f, "Pole"); });
+    if (slip) consider(slipPoint(net, f, *slip), [&] { return faultText(f, "Slip"); });
+    if (axes && !f.auxiliary) {
       consider(net.project(f.axes.p), [&] { return faultText(f, "P axis"); });
       consider(net.project(f.axes.t), [&] { return faultText(f, "T axis"); });
     }
   }
-  if (figure.show.lines)
+  if (lines)
     for (const FigureLine& l : figure.lines)
       consider(net.project(l.axis), [&] {
         return "Line of case " + std::to_string(l.record) + " (line " + std::to_string(l.line) + " of " +
                source(l.source) + ")\ntrend " + textrec::plainForm(l.trend) + ", plunge " +
                textrec::plainForm(l.plunge);
       });
-  if (hit || !figure.show.planes) return hit;
+  if (hit || !planes) return hit;
   // No symbol near: the nearest plane, within the same reach.
   for (const FigureFault& f : figure.faults)
     for (const Point& p : net.greatCircle(f.vectors.normal)) consider(p, [&] { return faultText(f, "Plane"); });

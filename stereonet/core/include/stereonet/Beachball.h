@@ -110,7 +110,7 @@ struct BeachballShape {
 };
 // `cells` grid cells across the disc (at least 8); a cell of about a pixel
 // of the drawn ball gives outlines as smooth as the picture. A zero tensor
-// is an Invalid procedure call RuntimeError.
+// is an orientation::DomainError (Argument).
 BeachballShape traceBeachball(const MomentTensor& m, int cells);
 
 }  // namespace orvanta::stereonet

@@ -17,7 +17,6 @@
 // epicentre.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "stereonet/Projection.h"
@@ -32,10 +31,6 @@ struct GeoRegion {
 // set spread over more than 180 degrees of longitude across the
 // antimeridian is taken with longitudes from 0 to 360.
 GeoRegion regionAround(const std::vector<Point>& lonLat, double margin = 0.08);
-// "W/E/S/N" in degrees; a RuntimeError (Invalid procedure call) quoting the
-// text when it is not four numbers with west < east and south < north
-// within +-90.
-GeoRegion parseRegion(const std::string& text);
 
 enum class MapProjection { Mercator, Equirectangular };
 

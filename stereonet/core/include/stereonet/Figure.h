@@ -4,13 +4,15 @@
 // Figure; the viewer holds one and the command line builds one from its
 // options.
 //
-// Layers (Show): planes (great circles of the faults), poles (of the
-// faults), slip (an arrow for each fault, the way its hanging block moves:
-// on the plane at the slip line, Angelier, or at the pole, Hoeppener), pt
-// (the P and T axes of each fault), density (contours of the P and T axes
-// of the faults, or of the lines of DIRECT.OUT) and lines (the lines of
-// DIRECT.OUT). A pseudo focal file gives both planes of each event, the
-// second marked as the auxiliary plane.
+// The figure is drawn as a list of layers (Figure::layers, in order), each
+// drawn from the records, densities or stress result the figure holds.
+// The layers a user names (Show): planes (great circles of the faults),
+// poles (of the faults), slip (an arrow for each fault, the way its
+// hanging block moves: on the plane at the slip line, Angelier, or at the
+// pole, Hoeppener), pt (the P and T axes of each fault), density (contours
+// of the P and T axes of the faults, or of the lines of DIRECT.OUT) and
+// lines (the lines of DIRECT.OUT). A pseudo focal file gives both planes
+// of each event, the second marked as the auxiliary plane.
 //
 // Records are kept only for the layers that draw each record; a figure of
 // densities alone keeps the density grids and nothing per record, so its
@@ -25,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "stereonet/Density.h"
@@ -164,9 +167,39 @@ struct StressLayer {
   double meanMisfit = 0;
 };
 
+// The layers of a figure, drawn in the order of Figure::layers, each from
+// the records or results the figure holds. A layer of records is drawn in
+// full over the net, or, when more than kMostMarksOverDensity marks would
+// hide densities, small and light beneath them (`beneath`).
+inline constexpr std::size_t kMostMarksOverDensity = 300;  // P and T axes count two each
+
+struct PlanesLayer {  // great circles of the faults, auxiliary planes dashed
+  bool beneath = false;
+};
+struct PolesLayer {
+  bool beneath = false;
+};
+struct SlipLayer {  // an arrow per fault, on the plane or at the pole
+  Arrows arrows = Arrows::OnPlane;
+  bool beneath = false;
+};
+struct AxesLayer {  // the P and T axes of each fault (once per pseudo focal pair)
+  bool beneath = false;
+};
+struct LinesLayer {  // the lines of DIRECT.OUT
+  bool beneath = false;
+};
+struct DensitiesLayer {  // Figure::densities: bands beneath the net, contour lines over it
+  bool overMarks = false;  // records drawn light beneath the bands
+};
+struct StressMarks {  // Figure::stress on the net, and its Mohr diagram below it
+};
+using FigureLayer =
+    std::variant<PlanesLayer, PolesLayer, SlipLayer, AxesLayer, LinesLayer, DensitiesLayer, StressMarks>;
+
 struct Figure {
   Net net;
-  Show show;
+  Show show;  // the layers asked for (FigureBuilder turns them into `layers`)
   Arrows arrows = Arrows::OnPlane;
   bool grid = false;
   Kernel kernel = Kernel::ExponentialKamb;
@@ -175,13 +208,19 @@ struct Figure {
   std::vector<FigureFault> faults;
   std::vector<FigureLine> lines;
   std::vector<DensityLayer> densities;
-  // With a stress layer the figure is a stress figure: the net shows the
-  // layer (planes, observed and predicted slips, the principal axes), and a
-  // Mohr diagram lies below it.
+  // The result of a stress inversion: with it the figure is laid out with
+  // a Mohr diagram below the net (drawn by a StressMarks layer).
   std::optional<StressLayer> stress;
+  // What is drawn, in order; the legend lists the layers in the same order.
+  std::vector<FigureLayer> layers;
 
   std::uint64_t recordsRead() const;
 };
+
+// The layers of a figure of records: planes, poles, slip, P and T axes,
+// lines as `show` asks, then densities; the records drawn beneath the
+// densities when they would make more than kMostMarksOverDensity marks.
+std::vector<FigureLayer> recordLayers(const Figure& figure);
 
 // The caption: the files, the projection, the hemisphere and the number of
 // records drawn, e.g. "faults.txt: 12 fault-slip records, equal-area

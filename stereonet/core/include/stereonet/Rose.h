@@ -21,6 +21,7 @@ struct Rose {
   std::uint64_t largest() const;
 };
 
+// A width outside 1 to 90 degrees is an orientation::DomainError (Argument).
 Rose rose(const std::vector<double>& azimuths, double width, bool bidirectional);
 
 }  // namespace orvanta::stereonet

@@ -7,17 +7,19 @@
 // the smaller side over 600 (a point on a PDF page of 600 points), and
 // every pen is at least that wide, never a cosmetic pen.
 //
-// Order of drawing: density bands (filled, clipped to the primitive), the
-// 10-degree grid, the primitive circle with its N mark, contour lines,
-// fault planes (each one QPainterPath: one SVG path per plane, auxiliary
-// planes dashed), poles, slip arrows (at the slip line on the plane,
-// Angelier, or at the pole, Hoeppener; each pointing the way the hanging
-// block moves seen from above: away from the centre for normal slip,
-// towards it for reverse slip), P axes (blue circles), T axes (red
-// squares), lines of DIRECT.OUT (green diamonds), then the legend and the
-// caption.
+// Order of drawing: the figure's layers (Figure::layers) in their order,
+// in passes: what lies beneath the net (density bands, filled and cut at
+// the primitive; records drawn small and light beneath them), the
+// 10-degree grid and the primitive circle with its N, E, S and W marks,
+// contour lines, then the marks in full: fault planes (each one
+// QPainterPath: one SVG path per plane, auxiliary planes dashed), poles,
+// slip arrows (at the slip line on the plane, Angelier, or at the pole,
+// Hoeppener; each pointing the way the hanging block moves seen from
+// above: away from the centre for normal slip, towards it for reverse
+// slip), P axes (blue circles), T axes (red squares), lines of DIRECT.OUT
+// (green diamonds); then each layer's lines of the legend, and the caption.
 //
-// A stress figure (Figure::stress) draws instead, on the net: the planes,
+// The stress layer (StressMarks, of Figure::stress) draws on the net: the planes,
 // for each fault its observed slip (black arrow) beside the predicted one
 // (orange arrow, at the predicted slip line on the same plane), the
 // resampled principal axes as faint dots and their 95% cones (small
