@@ -6,11 +6,13 @@
 // there sets the run's cancel flag, and is raised once the run has stopped.
 #include "Inversion.h"
 
+#include <array>
 #include <atomic>
 
 #include "Module.h"
 #include "Tables.h"
 #include "analysis/Files.h"
+#include "stress/Regime.h"
 #include "textrec/RuntimeError.h"
 
 namespace orvanta::python {
@@ -177,6 +179,14 @@ void bindInversion(py::module_& module) {
         return out;
       })
       .def_property_readonly("phi", [](const InversionRun& r) { return stateOf(r).phi; })
+      .def_property_readonly("undefined", [](const InversionRun& r) {
+        const std::array<bool, 3>& u = stateOf(r).undefined;
+        return py::make_tuple(u[0], u[1], u[2]);
+      })
+      .def_property_readonly("shmax", [](const InversionRun& r) { return stress::shmaxAzimuth(stateOf(r)); })
+      .def_property_readonly("regime", [](const InversionRun& r) {
+        return std::string(stress::regimeName(stress::regimeOf(stateOf(r))));
+      })
       .def_property_readonly("misfit", [](const InversionRun& r) {
         if (!r.linear) return r.run.result.meanMisfit;
         double sum = 0;
