@@ -4,6 +4,8 @@ arrays; the nodes left out; errors."""
 
 import csv
 import io
+import sys
+import threading
 
 import numpy as np
 import pytest
@@ -124,6 +126,13 @@ def test_the_nodes_of_exact_slips_and_their_columns():
     np.testing.assert_array_equal(result.events, [8, 8, 8])
     assert result.undefined.shape == (3, 3) and not result.undefined.any()
     assert all(result[name].shape == (3,) for name in result.keys())
+    # The table's slips are exact for sigma1 30/60, sigma3 254.6/22.3 and phi
+    # 0.35 at every node: sigma1 steeper than 52 and sigma3 under 35
+    # degrees, normal faulting (Zoback 1992).
+    np.testing.assert_allclose(np.column_stack([result.s1_trend, result.s1_plunge]), [[30, 60]] * 3, atol=1e-3)
+    np.testing.assert_allclose(np.column_stack([result.s3_trend, result.s3_plunge]), [[254.6, 22.3]] * 3, atol=0.05)
+    np.testing.assert_allclose(result.phi, 0.35, atol=1e-5)
+    assert list(result.regime) == ["NF"] * 3
     # No z in a grid of two dimensions.
     with pytest.raises(AttributeError, match="no z"):
         result.z
@@ -172,3 +181,26 @@ def test_a_missing_table_is_the_commands_error(tmp_path):
     with pytest.raises(FileNotFoundError) as error:
         orvanta.invert_grid(missing)
     assert str(error.value) in done.stderr
+
+
+def test_other_threads_run_during_a_grid_inversion():
+    # With a switch interval far beyond the test the interpreter never takes
+    # the lock from the thread that holds it: the second thread, woken just
+    # before the inversion, runs only if the inversion gives the lock up.
+    go, ran = threading.Event(), threading.Event()
+
+    def other():
+        go.wait()
+        ran.set()
+
+    interval = sys.getswitchinterval()
+    thread = threading.Thread(target=other)
+    thread.start()
+    sys.setswitchinterval(1000)
+    try:
+        go.set()
+        orvanta.invert_grid(GRID, bootstrap=50, seed=1)
+        assert ran.is_set()
+    finally:
+        sys.setswitchinterval(interval)
+        thread.join()
