@@ -86,12 +86,19 @@ GridRun runGridInversion(GridNodes nodes, const GridInversionOptions& options, c
          std::to_string(run.result.status.planeRounds) + " rounds of plane picking); its last tensors are given");
   }
   if (options.resamples > 0) {
-    stress::BootstrapOptions bootstrap{options.resamples, options.seed, 0, {}};
+    if (control.cancel != nullptr && control.cancel->load()) {
+      run.cancelled = true;
+      return run;
+    }
+    stress::BootstrapOptions bootstrap{options.resamples, options.seed, 0, {}, control.cancel};
     if (control.progress) {
       bootstrap.progress = [&control](std::size_t done, std::size_t total) { control.progress("bootstrap", done, total); };
     }
     run.spread = inDomainWords([&] { return stress::bootstrapGrid(run.grid, grid, run.result, bootstrap); });
-    if (run.spread->failed > 0) {
+    if (run.spread->cancelled) {
+      run.spread.reset();
+      run.cancelled = true;
+    } else if (run.spread->failed > 0) {
       warn("in " + std::to_string(run.spread->failed) + " of " + std::to_string(options.resamples) +
            " resamples some node could not be inverted; each node's figures leave its failures out");
     }

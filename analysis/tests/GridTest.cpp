@@ -3,7 +3,9 @@
 // and told; the run the stress core's numbers, with its warnings kept.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sstream>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,29 @@ TEST(RunGridInversion, AutomaticDampingIsTheTradeOffsCorner) {
   GridInversionOptions options;
   options.automaticDamping = true;
   EXPECT_EQ(runGridInversion(std::move(nodes), options).damping, curve.points[curve.corner].damping);
+}
+
+TEST(RunGridInversion, ACancelledBootstrapEndsWithoutASpread) {
+  const InputFile input(kGrid);
+  const GridNodes nodes = gridNodesOf(readGridTable(input, {}));
+  GridInversionOptions options;
+  options.resamples = 1'000'000;
+  std::atomic<bool> cancel{false};
+  std::size_t reports = 0;
+  RunControl control;
+  control.cancel = &cancel;
+  // Cancelled at the first report: the resamples begun end, no others run.
+  control.progress = [&](std::string_view stage, std::size_t done, std::size_t total) {
+    EXPECT_EQ(stage, "bootstrap");
+    EXPECT_LT(done, total);
+    ++reports;
+    cancel = true;
+  };
+  const GridRun run = runGridInversion(nodes, options, control);
+  EXPECT_TRUE(run.cancelled);
+  EXPECT_FALSE(run.spread);
+  EXPECT_EQ(reports, 1u);
+  EXPECT_EQ(run.result.nodes.size(), 3u);  // the whole solution is kept
 }
 
 }  // namespace

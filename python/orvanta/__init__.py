@@ -308,7 +308,7 @@ Inversion.__doc__ = "The result of :func:`invert`; ``plot()`` draws its stress f
 
 
 def invert_grid(table, damping=1.0, method="refined", min_events=0, planes="first", fraction_valid=None,
-                bootstrap=0, seed=None, time_space_ratio=1.0):
+                bootstrap=0, seed=None, time_space_ratio=1.0, progress=None):
     """The stress at every node of a grid of focal mechanisms, neighbours damped together.
 
     The damped inversion of ``orvanta-cli invert-grid`` (Hardebeck and Michael
@@ -348,6 +348,9 @@ def invert_grid(table, damping=1.0, method="refined", min_events=0, planes="firs
         The root seed of the resamples (0 when not given).
     time_space_ratio : float
         Time neighbours (the fourth coordinate) are damped by E times this (1).
+    progress : callable, optional
+        Called as ``progress(done, total)`` about ten times a second during
+        a bootstrap; an exception it raises stops the bootstrap and passes on.
 
     Returns
     -------
@@ -369,6 +372,8 @@ def invert_grid(table, damping=1.0, method="refined", min_events=0, planes="firs
 
     Raises
     ------
+    KeyboardInterrupt
+        Ctrl-C during a bootstrap.
     ValueError
         A bad table or option, a grid off its lattice, a node that cannot be
         inverted, every node left out.
@@ -385,7 +390,7 @@ def invert_grid(table, damping=1.0, method="refined", min_events=0, planes="firs
                                 method=method, min_events=int(min_events), planes=planes,
                                 fraction_valid=None if fraction_valid is None else float(fraction_valid),
                                 bootstrap=int(bootstrap), seed=None if seed is None else int(seed),
-                                time_space_ratio=float(time_space_ratio))
+                                time_space_ratio=float(time_space_ratio), progress=progress)
 
 
 _GRID_PLACES = ("x", "y", "z", "t")

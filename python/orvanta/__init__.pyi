@@ -223,7 +223,8 @@ def invert(faults: Union[PathLike, FaultTable], planes: Optional[Literal["first"
 def invert_grid(table: Union[PathLike, Mapping[str, ArrayLike]], damping: Union[float, Literal["auto"]] = 1.0,
                 method: Literal["refined", "linear"] = "refined", min_events: int = 0,
                 planes: Literal["first", "best", "random"] = "first", fraction_valid: Optional[float] = None,
-                bootstrap: int = 0, seed: Optional[int] = None, time_space_ratio: float = 1.0) -> GridInversion: ...
+                bootstrap: int = 0, seed: Optional[int] = None, time_space_ratio: float = 1.0,
+                progress: Optional[Callable[[int, int], object]] = None) -> GridInversion: ...
 def plot(source: Union[PathLike, FaultTable, Inversion], path: Optional[PathLike] = None, *,
          format: Optional[Literal["png", "svg", "pdf"]] = None, size: Optional[int] = None,
          show: Optional[str] = None, projection: Literal["equal-area", "equal-angle"] = "equal-area",

@@ -4,17 +4,22 @@
 // defaults and messages, the same numbers for the same seed. The table is a
 // path, or arrays x, y (z, t), dip_direction, dip, rake with the rows a
 // table's lines hold (each plane through the reader's turnedOver). The work
-// runs without the interpreter lock; the result holds one array per column
-// of the command's table, one value per node.
+// runs without the interpreter lock; a bootstrap's progress reports take it
+// back for the callback and Ctrl-C, either of which may stop the bootstrap
+// (Interruption.h). The result holds one array per column of the command's
+// table, one value per node.
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "Arrays.h"
+#include "Interruption.h"
 #include "Module.h"
 #include "analysis/Grid.h"
 #include "stress/Regime.h"
@@ -93,7 +98,7 @@ double numberWithin(const std::string& what, double value, double low, double hi
 
 GridInversionRun invertGrid(py::object source, py::object damping, const std::string& method, std::int64_t minEvents,
                             const std::string& planes, std::optional<double> fractionValid, std::int64_t resamples,
-                            std::optional<std::int64_t> seed, double timeSpaceRatio) {
+                            std::optional<std::int64_t> seed, double timeSpaceRatio, py::object progress) {
   analysis::GridInversionOptions options;
   options.grid.method = wordOf<stress::GridMethod>(
       "method", method, {{"linear", stress::GridMethod::Linear}, {"refined", stress::GridMethod::Refined}});
@@ -158,9 +163,22 @@ GridInversionRun invertGrid(py::object source, py::object damping, const std::st
   warnings.issue();
   if (nodes.nodes.empty())
     throw RuntimeError(ErrorKind::InvalidProcedureCall, "every node has fewer than min_events mechanisms");
+  std::atomic<bool> cancel{false};
+  Interruption interruption;
+  analysis::RunControl control;
+  control.cancel = &cancel;
+  control.progress = [&](std::string_view, std::size_t done, std::size_t total) {
+    py::gil_scoped_acquire acquire;
+    interruption.report(progress, done, total, cancel);
+  };
   {
     py::gil_scoped_release release;
-    result.run = analysis::runGridInversion(std::move(nodes), options);
+    result.run = analysis::runGridInversion(std::move(nodes), options, control);
+  }
+  interruption.raiseIfAny();
+  if (result.run.cancelled) {  // only an interruption cancels: not reached
+    PyErr_SetNone(PyExc_KeyboardInterrupt);
+    throw py::error_already_set();
   }
   for (const std::string& warning : result.run.warnings) warnings.add(warning);
   warnings.issue();
@@ -268,7 +286,8 @@ void bindGrid(py::module_& module) {
   }
   module.def("invert_grid", &invertGrid, py::arg("table"), py::arg("damping") = 1.0, py::arg("method") = "refined",
              py::arg("min_events") = 0, py::arg("planes") = "first", py::arg("fraction_valid") = py::none(),
-             py::arg("bootstrap") = 0, py::arg("seed") = py::none(), py::arg("time_space_ratio") = 1.0);
+             py::arg("bootstrap") = 0, py::arg("seed") = py::none(), py::arg("time_space_ratio") = 1.0,
+             py::arg("progress") = py::none());
 }
 
 }  // namespace orvanta::python

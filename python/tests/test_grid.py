@@ -4,6 +4,8 @@ arrays; the nodes left out; errors."""
 
 import csv
 import io
+import os
+import signal
 import sys
 import threading
 
@@ -204,3 +206,30 @@ def test_other_threads_run_during_a_grid_inversion():
     finally:
         sys.setswitchinterval(interval)
         thread.join()
+
+
+def test_a_progress_callback_that_raises_stops_the_grid_bootstrap():
+    calls = []
+
+    def progress(done, total):
+        calls.append((done, total))
+        raise KeyboardInterrupt
+
+    with pytest.raises(KeyboardInterrupt):
+        orvanta.invert_grid(GRID, bootstrap=1_000_000, seed=1, progress=progress)
+    assert len(calls) == 1 and calls[0][0] < calls[0][1] == 1_000_000
+    # The module goes on working after the interruption.
+    assert orvanta.invert_grid(GRID, bootstrap=5, seed=1).bootstrapped
+
+
+def test_ctrl_c_stops_the_grid_bootstrap():
+    sent = []
+
+    def progress(done, total):
+        if not sent:
+            sent.append(done)
+            os.kill(os.getpid(), signal.SIGINT)
+
+    with pytest.raises(KeyboardInterrupt):
+        orvanta.invert_grid(GRID, bootstrap=1_000_000, seed=1, progress=progress)
+    assert sent

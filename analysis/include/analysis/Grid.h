@@ -18,7 +18,9 @@
 // - runGridInversion builds the grid (failures in the domain's words), takes
 //   the trade-off corner for the damping when `automaticDamping`, inverts,
 //   and bootstraps when `resamples` > 0, with progress reports ("bootstrap",
-//   done, total) on the calling thread. A refinement cut short and
+//   done, total) on the calling thread. `control.cancel`, set by another
+//   thread, ends the bootstrap between resamples: the run then says
+//   `cancelled` and holds the whole solution without a spread. A refinement cut short and
 //   resamples that failed at some node are warnings (kept, and handed to
 //   `control.warn` as they come), not failures.
 // - The numbers are the stress core's, unchanged: the same table, options
@@ -68,6 +70,7 @@ struct GridRun {
   stress::GridResult result;
   std::optional<stress::GridBootstrap> spread;    // with resamples
   std::vector<std::string> warnings;
+  bool cancelled = false;
 };
 
 // Throws RuntimeError when `nodes` is empty.
