@@ -11,22 +11,19 @@
 #include <cstdint>
 #include <cmath>
 #include <memory>
-#include <sstream>
 #include <iostream>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Options.h"
 #include "Subcommand.h"
-#include "analysis/Faults.h"
 #include "analysis/Files.h"
+#include "analysis/Grid.h"
 #include "analysis/PendingOutput.h"
 #include "stress/Bootstrap.h"
 #include "stress/GridInversion.h"
 #include "stress/Regime.h"
-#include "suitefiles/GridTable.h"
 #include "textrec/Number.h"
 #include "textrec/RuntimeError.h"
 
@@ -109,24 +106,6 @@ void writeAll(PendingOutput& out, const std::string& text) {
   out.commit();
 }
 
-// The whole table (grid tables are small), read from any input name.
-suitefiles::GridTable readTable(const analysis::InputFile& input, const Call& call) {
-  const suitefiles::Warning warn = [&call](const RuntimeError& warning) {
-    call.err << "orvanta-cli: warning: " << warning.detail() << '\n';
-  };
-  std::string bytes;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(input.descriptor(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw RuntimeError(ErrorKind::PathFileAccessError, quotedText(input.shownName()) + " could not be read");
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  std::istringstream in(std::move(bytes));
-  return suitefiles::readGridTable(in, input.shownName(), false, warn);
-}
-
 void invertGrid(Call& call) {
   const std::string format =
       wordOption<std::string>(call, "--format", {{"table", "table"}, {"csv", "csv"}, {"json", "json"}})
@@ -163,68 +142,35 @@ void invertGrid(Call& call) {
     residuals = analysis::openOutput(*name, {&input});
   }
 
-  const suitefiles::GridTable table = readTable(input, call);
+  const suitefiles::GridTable table = analysis::readGridTable(input, [&call](const RuntimeError& warning) {
+    call.err << "orvanta-cli: warning: " << warning.detail() << '\n';
+  });
   if (table.rows.empty()) {
     throw RuntimeError(ErrorKind::InvalidProcedureCall, quotedText(input.shownName()) + " holds no mechanisms");
   }
-  const int dimensions = table.dimensions;
-  const auto coordinates = [&](const std::array<double, 4>& at) {
-    std::string text;
-    for (int k = 0; k < dimensions; ++k) text += (k > 0 ? " " : "") + textrec::plainForm(at[static_cast<std::size_t>(k)]);
-    return text;
-  };
-
-  // Rows of equal coordinates form a node, in the order the nodes first come.
-  std::vector<stress::GridNode> nodes;
-  std::vector<std::vector<std::uint64_t>> lines;
-  std::map<std::array<double, 4>, std::size_t> byPlace;
-  for (const suitefiles::GridRow& row : table.rows) {
-    const auto [it, added] = byPlace.try_emplace(row.at, nodes.size());
-    if (added) {
-      nodes.emplace_back();
-      nodes.back().at = row.at;
-      nodes.back().set.paired = true;
-      lines.emplace_back();
-    }
-    const auto planesOf = stress::focalPlanes(row.plane.dipDirection, row.plane.dip, row.plane.rake);
-    nodes[it->second].set.faults.push_back(planesOf[0]);
-    nodes[it->second].set.faults.push_back(planesOf[1]);
-    lines[it->second].push_back(row.line);
+  analysis::GridNodes nodes = analysis::gridNodesOf(table);
+  analysis::leaveOutSmallNodes(nodes, minEvents, [&](const stress::GridNode& node) {
+    call.err << "orvanta-cli: node " << analysis::placeText(node.at, nodes.dimensions) << " left out: "
+             << node.set.events() << (node.set.events() == 1 ? " mechanism" : " mechanisms")
+             << ", fewer than --min-events " << minEvents << '\n';
+  });
+  if (nodes.nodes.empty()) {
+    throw RuntimeError(ErrorKind::InvalidProcedureCall, "every node has fewer than --min-events mechanisms");
   }
-  std::vector<stress::GridNode> kept;
-  std::vector<std::vector<std::uint64_t>> keptLines;
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    if (nodes[i].set.events() < minEvents) {
-      call.err << "orvanta-cli: node " << coordinates(nodes[i].at) << " left out: " << nodes[i].set.events()
-               << (nodes[i].set.events() == 1 ? " mechanism" : " mechanisms") << ", fewer than --min-events "
-               << minEvents << '\n';
-      continue;
-    }
-    kept.push_back(std::move(nodes[i]));
-    keptLines.push_back(std::move(lines[i]));
-  }
-  if (kept.empty()) throw RuntimeError(ErrorKind::InvalidProcedureCall, "every node has fewer than --min-events mechanisms");
-
-  const stress::Grid grid = analysis::inDomainWords([&] { return stress::gridOf(std::move(kept), dimensions, ratio); });
-  if (automatic) {
-    const stress::TradeOff curve = analysis::inDomainWords([&] { return stress::tradeOff(grid, stress::defaultDampings()); });
-    options.damping = curve.points[curve.corner].damping;
-    call.err << "damping " << textrec::plainForm(options.damping) << '\n';
-  }
-  const stress::GridResult result = analysis::inDomainWords([&] { return stress::invertGrid(grid, options); });
-  // A descent out of passes is a result with a warning, as invert's is.
-  if (!result.status.converged) {
-    call.err << "orvanta-cli: warning: the damped refinement did not converge after " << result.status.iterations
-             << " steps (" << result.status.planeRounds << " rounds of plane picking); its last tensors are given\n";
-  }
-  std::optional<stress::GridBootstrap> spread;
-  if (resamples > 0) {
-    spread = analysis::inDomainWords([&] { return stress::bootstrapGrid(grid, options, result, {resamples, seed, 0, {}}); });
-    if (spread->failed > 0) {
-      call.err << "orvanta-cli: warning: in " << spread->failed << " of " << resamples
-               << " resamples some node could not be inverted; each node's figures leave its failures out\n";
-    }
-  }
+  analysis::GridInversionOptions gridOptions;
+  gridOptions.grid = options;
+  gridOptions.automaticDamping = automatic;
+  gridOptions.timeSpaceRatio = ratio;
+  gridOptions.resamples = resamples;
+  gridOptions.seed = seed;
+  const analysis::GridRun run = analysis::runGridInversion(std::move(nodes), gridOptions);
+  if (automatic) call.err << "damping " << textrec::plainForm(run.damping) << '\n';
+  for (const std::string& warning : run.warnings) call.err << "orvanta-cli: warning: " << warning << '\n';
+  const int dimensions = run.dimensions;
+  const stress::Grid& grid = run.grid;
+  const stress::GridResult& result = run.result;
+  const std::optional<stress::GridBootstrap>& spread = run.spread;
+  const std::vector<std::vector<std::uint64_t>>& keptLines = run.lines;
 
   Table out;
   static constexpr const char* kPlaces[] = {"x", "y", "z", "t"};

@@ -11,6 +11,7 @@ usgs_to_slip    USGS focal solutions to fault-slip records (the converter)
 slip_to_focal   fault-slip records to their auxiliary planes (the converter)
 kinematic_axes  the P, B and T axes of fault-slip records
 invert          the stress inversion, with a bootstrap of its uncertainty
+invert_grid     the damped stress inversion over a grid of focal mechanisms
 plot            a stereonet or stress figure, as SVG, PNG or PDF
 
 A failure is a ``ValueError`` (what the data or the arguments hold) or an
@@ -22,11 +23,11 @@ are ``UserWarning``s.
 import os as _os
 
 from . import _orvanta
-from ._orvanta import FaultTable, Inversion
+from ._orvanta import FaultTable, GridInversion, Inversion
 
 __version__ = _orvanta.__version__
-__all__ = ["read", "formats", "usgs_to_slip", "slip_to_focal", "kinematic_axes", "invert", "plot",
-           "FaultTable", "Inversion", "Picture"]
+__all__ = ["read", "formats", "usgs_to_slip", "slip_to_focal", "kinematic_axes", "invert", "invert_grid", "plot",
+           "FaultTable", "Inversion", "GridInversion", "Picture"]
 
 _FIELDS = {
     "slip": ("record", "line", "dip", "dip_direction", "plunge", "trend"),
@@ -37,25 +38,29 @@ _FIELDS = {
 }
 
 
+# A catalogue's events: where each lies and how large it is.
+_PLACE_FIELDS = ("longitude", "latitude", "depth", "magnitude")
+
+
 def _table_keys(self):
     """The names of the table's columns, in order."""
-    return _FIELDS[self.kind]
+    return _FIELDS[self.kind] + (_PLACE_FIELDS if self.format is not None else ())
 
 
 def _table_getitem(self, name):
-    if name not in _FIELDS[self.kind]:
+    if name not in _table_keys(self):
         raise KeyError(name)
     return getattr(self, name)
 
 
 def _table_repr(self):
     return "<orvanta.FaultTable %r: %d %s records, columns %s>" % (
-        self.name, len(self), self.kind, ", ".join(_FIELDS[self.kind]))
+        self.name, len(self), self.kind, ", ".join(_table_keys(self)))
 
 
 FaultTable.keys = _table_keys
 FaultTable.__getitem__ = _table_getitem
-FaultTable.__iter__ = lambda self: iter(_FIELDS[self.kind])
+FaultTable.__iter__ = lambda self: iter(_table_keys(self))
 FaultTable.__repr__ = _table_repr
 FaultTable.__doc__ = """The records of one file (or of arrays) as columns, one value per record.
 
@@ -67,8 +72,14 @@ Each column is a numpy array that looks into the table (no copy): ``record``
 and ``line`` (uint64; line 0 where it is not known), the fault-slip record
 ``dip``, ``dip_direction``, ``plunge`` (positive downward: normal slip) and
 ``trend`` of the slip, and for USGS files and catalogues the focal solution as
-read, ``focal_dip_direction``, ``focal_dip`` and ``focal_rake``. A table of
-DIRECT.OUT holds ``plunge`` and ``trend`` of its lines. ``kind`` is "usgs",
+read, ``focal_dip_direction``, ``focal_dip`` and ``focal_rake``. A catalogue
+read with ``format=`` holds its events too: ``longitude`` and ``latitude``
+(degrees east and north), ``depth`` (km) and ``magnitude`` (a scalar moment's
+Mw where the format gives a moment), NaN where the format does not tell, and
+``tensor`` (n, 6), the moment tensor as Mrr, Mtt, Mpp, Mrt, Mrp, Mtp (Global
+CMT: r up, t south, p east) in the catalogue's unit, NaN where it holds none
+(NDK and QuakeML hold them); ``tensor`` is not one of the mapping's columns.
+A table of DIRECT.OUT holds ``plunge`` and ``trend`` of its lines. ``kind`` is "usgs",
 "slip", "focal" or "direct", ``name`` the file's, ``warnings`` what the
 reader warned of. It is a mapping of its columns, so
 ``pandas.DataFrame(dict(table))`` makes a data frame of it.
@@ -88,7 +99,9 @@ def read(path, kind=None, format=None, plane=None, skip_bad=False):
         A catalogue format (see :func:`formats`: "psmeca-a", "psmeca-c",
         "satsi", "sdr", "ndk", "quakeml"); the focal solutions are read as
         ``orvanta-cli import-focal`` reads them and turned into fault-slip
-        records as ``usgs-to-slip`` does.
+        records as ``usgs-to-slip`` does; the table then holds each event's
+        ``longitude``, ``latitude``, ``depth``, ``magnitude`` and moment
+        ``tensor`` as well (NaN where the format does not tell).
     plane : {1, 2}, optional
         For catalogues of two nodal planes: which one.
     skip_bad : bool
@@ -244,7 +257,14 @@ def invert(faults, planes=None, bootstrap=0, seed=None, method="refined", kind=N
         the most compressive), ``phi``, ``misfit`` (mean, degrees), per event
         ``misfits``, ``predicted`` (trend, plunge), ``records`` and ``planes``,
         the normalised ``tensor`` (north, east, down; trace 0, sigma1 - sigma3
-        = 1) and its ``values``; after a bootstrap ``cone95``, ``phi95``,
+        = 1) and its ``values``; ``undefined``, three booleans that mark the
+        axes phi at 0 or 1 leaves undefined (two equal principal stresses:
+        only the plane of the two is known; the command prints "sigmaK
+        undefined"); ``shmax``, the azimuth (0 to 180 degrees) of the largest
+        horizontal compression from the whole tensor (Lund and Townend 2007;
+        NaN where the horizontal stresses are equal); ``regime``, the World
+        Stress Map class of the axes' plunges (Zoback 1992): "NF", "NS", "SS",
+        "TS", "TF" or "U"; after a bootstrap ``cone95``, ``phi95``,
         ``resampled_axes`` (m, 3, 2), ``resampled_phi`` (m,) and ``failed``.
 
     Raises
@@ -268,6 +288,9 @@ def invert(faults, planes=None, bootstrap=0, seed=None, method="refined", kind=N
 def _inversion_repr(self):
     lines = []
     for k, (trend, plunge) in enumerate((self.sigma1, self.sigma2, self.sigma3)):
+        if self.undefined[k]:
+            lines.append("sigma%d undefined" % (k + 1))
+            continue
         line = "sigma%d %.1f %.1f" % (k + 1, trend, plunge)
         if self.bootstrapped:
             line += " cone95 %.1f" % self.cone95[k]
@@ -275,13 +298,142 @@ def _inversion_repr(self):
     phi = "phi %.3f" % self.phi
     if self.bootstrapped:
         phi += " ci95 %.3f %.3f" % self.phi95
-    lines += [phi, "misfit %.1f" % self.misfit]
+    lines += [phi, "misfit %.1f" % self.misfit, "shmax %.1f" % self.shmax, "regime %s" % self.regime]
     return "<orvanta.Inversion of %r (%d events, %s)\n%s>" % (self.name, self.events, self.method, "\n".join(lines))
 
 
 Inversion.__repr__ = _inversion_repr
 Inversion.plot = lambda self, path=None, **options: plot(self, path, **options)
 Inversion.__doc__ = "The result of :func:`invert`; ``plot()`` draws its stress figure."
+
+
+def invert_grid(table, damping=1.0, method="refined", min_events=0, planes="first", fraction_valid=None,
+                bootstrap=0, seed=None, time_space_ratio=1.0, progress=None):
+    """The stress at every node of a grid of focal mechanisms, neighbours damped together.
+
+    The damped inversion of ``orvanta-cli invert-grid`` (Hardebeck and Michael
+    2006), with the bootstrap of MSATSI (Martinez-Garzon et al. 2014): rows of
+    equal coordinates form a node, nodes one grid step apart along one
+    coordinate are neighbours, and empty places between nodes along a grid
+    line are damped across. The same table, options and seed give the same
+    numbers as the command.
+
+    Parameters
+    ----------
+    table : str, os.PathLike or mapping of array_like
+        A grid table file (one mechanism a line: ``x y dip-direction dip
+        rake`` or ``x y z t dip-direction dip rake``), or its columns by name:
+        ``x``, ``y`` (and ``z``, ``t`` for four dimensions), ``dip_direction``,
+        ``dip`` and ``rake`` (a dict of arrays, a pandas DataFrame). Dip
+        directions are taken modulo 360; a dip past 90 is turned over (180 -
+        dip, dip direction + 180, -rake), as the reader does.
+    damping : float or "auto"
+        The damping E between neighbours (1); "auto" takes the corner of the
+        trade-off curve of 41 dampings from 0.01 to 100 (``damping`` of the
+        result says which).
+    method : {"refined", "linear"}
+        The damped linear inversion alone, or refined to the least angular
+        misfit with the same damping (the default).
+    min_events : int
+        Nodes with fewer mechanisms are left out, each with a warning.
+    planes : {"first", "best", "random"}
+        The given plane, the more unstable one, or (for the bootstrap) the
+        given plane with probability ``fraction_valid``.
+    fraction_valid : float, optional
+        For ``planes="random"``: the probability of the given plane (0.5).
+    bootstrap : int
+        Resamples of every node's mechanisms, all nodes solved together (0:
+        none): the 95% cones of the axes, the intervals of phi and SHmax.
+    seed : int, optional
+        The root seed of the resamples (0 when not given).
+    time_space_ratio : float
+        Time neighbours (the fourth coordinate) are damped by E times this (1).
+    progress : callable, optional
+        Called as ``progress(done, total)`` about ten times a second during
+        a bootstrap; an exception it raises stops the bootstrap and passes on.
+
+    Returns
+    -------
+    GridInversion
+        One value per node in arrays named as the command's columns:
+        ``coordinates`` (n, 2 or 4; also ``x``, ``y``, ``z``, ``t``),
+        ``events``, ``s1_trend``, ``s1_plunge`` ... ``s3_plunge`` (degrees,
+        lower hemisphere), ``phi``, ``shmax`` (0 to 180, NaN where undefined),
+        ``regime`` ("NF" ... "U"), ``undefined`` (n, 3), ``misfit``; after a
+        bootstrap ``s1_cone``, ``s2_cone``, ``s3_cone``, ``phi_lo``,
+        ``phi_hi``, ``shmax_lo``, ``shmax_hi`` (the SHmax interval may pass
+        below 0 or above 180), ``kept`` and ``failed``.
+
+    Warns
+    -----
+    UserWarning
+        A node left out for ``min_events``, a refinement cut short, resamples
+        that failed at some node.
+
+    Raises
+    ------
+    KeyboardInterrupt
+        Ctrl-C during a bootstrap.
+    ValueError
+        A bad table or option, a grid off its lattice, a node that cannot be
+        inverted, every node left out.
+    OSError
+        The file cannot be read.
+
+    Notes
+    -----
+    The work runs without the interpreter lock: other Python threads go on.
+    """
+    if not hasattr(table, "keys"):
+        table = _os.fspath(table)
+    return _orvanta.invert_grid(table, damping=damping if isinstance(damping, str) else float(damping),
+                                method=method, min_events=int(min_events), planes=planes,
+                                fraction_valid=None if fraction_valid is None else float(fraction_valid),
+                                bootstrap=int(bootstrap), seed=None if seed is None else int(seed),
+                                time_space_ratio=float(time_space_ratio), progress=progress)
+
+
+_GRID_PLACES = ("x", "y", "z", "t")
+_GRID_COLUMNS = ("events", "s1_trend", "s1_plunge", "s2_trend", "s2_plunge", "s3_trend", "s3_plunge", "phi",
+                 "shmax", "regime")
+_GRID_SPREAD = ("s1_cone", "s2_cone", "s3_cone", "phi_lo", "phi_hi", "shmax_lo", "shmax_hi")
+
+
+def _grid_keys(self):
+    """The names of the columns, in the order of ``orvanta-cli invert-grid``'s table."""
+    return _GRID_PLACES[:self.dimensions] + _GRID_COLUMNS + (_GRID_SPREAD if self.bootstrapped else ())
+
+
+def _grid_getitem(self, name):
+    if name not in _grid_keys(self):
+        raise KeyError(name)
+    if name in _GRID_PLACES:
+        return self.coordinates[:, _GRID_PLACES.index(name)]
+    return getattr(self, name)
+
+
+def _grid_place(k):
+    def place(self):
+        if k >= self.dimensions:
+            raise AttributeError("a grid of %d dimensions has no %s" % (self.dimensions, _GRID_PLACES[k]))
+        return self.coordinates[:, k]
+    return property(place, doc="The %s coordinate of each node." % _GRID_PLACES[k])
+
+
+for _k, _name in enumerate(_GRID_PLACES):
+    setattr(GridInversion, _name, _grid_place(_k))
+GridInversion.keys = _grid_keys
+GridInversion.__getitem__ = _grid_getitem
+GridInversion.__iter__ = lambda self: iter(_grid_keys(self))
+GridInversion.__repr__ = lambda self: "<orvanta.GridInversion: %d nodes of %d dimensions, damping %g%s>" % (
+    len(self), self.dimensions, self.damping, ", bootstrapped" if self.bootstrapped else "")
+GridInversion.__doc__ = """The result of :func:`invert_grid`: one value per node in arrays.
+
+A mapping of the columns of ``orvanta-cli invert-grid``'s table (``x``, ``y``
+[``z``, ``t``], ``events``, ``s1_trend`` ... ``regime``, and after a bootstrap
+``s1_cone`` ... ``shmax_hi``), so ``pandas.DataFrame(dict(result))`` makes a
+data frame of it; the numbers unrounded.
+"""
 
 
 class Picture:

@@ -6,58 +6,20 @@
 // there sets the run's cancel flag, and is raised once the run has stopped.
 #include "Inversion.h"
 
+#include <array>
 #include <atomic>
 
+#include "Interruption.h"
 #include "Module.h"
 #include "Tables.h"
 #include "analysis/Files.h"
+#include "stress/Regime.h"
 #include "textrec/RuntimeError.h"
 
 namespace orvanta::python {
 namespace {
 
 using suitefiles::FileKind;
-
-// The Python exception that cancelled a run, held while the run stops.
-class Interruption {
- public:
-  ~Interruption() {
-    if (type_ != nullptr) {
-      py::gil_scoped_acquire acquire;
-      Py_XDECREF(type_);
-      Py_XDECREF(value_);
-      Py_XDECREF(trace_);
-    }
-  }
-  // With the interpreter lock held: calls the callback, then looks for a
-  // pending signal; an exception either raised is kept and cancels.
-  void report(py::handle callback, std::size_t done, std::size_t total, std::atomic<bool>& cancel) {
-    if (type_ != nullptr) return;
-    if (!callback.is_none()) {
-      PyObject* returned = PyObject_CallFunction(callback.ptr(), "nn", static_cast<Py_ssize_t>(done),
-                                                 static_cast<Py_ssize_t>(total));
-      Py_XDECREF(returned);
-      if (returned == nullptr) return keep(cancel);
-    }
-    if (PyErr_CheckSignals() != 0) keep(cancel);
-  }
-  // With the lock held again after the run: raises what cancelled it.
-  void raiseIfAny() {
-    if (type_ == nullptr) return;
-    PyErr_Restore(type_, value_, trace_);
-    type_ = value_ = trace_ = nullptr;
-    throw py::error_already_set();
-  }
-
- private:
-  void keep(std::atomic<bool>& cancel) {
-    PyErr_Fetch(&type_, &value_, &trace_);
-    cancel.store(true);
-  }
-  PyObject* type_ = nullptr;
-  PyObject* value_ = nullptr;
-  PyObject* trace_ = nullptr;
-};
 
 InversionRun invert(py::object faults, const std::optional<std::string>& planes, std::int64_t resamples,
                     std::optional<std::int64_t> seed, const std::string& method,
@@ -177,6 +139,14 @@ void bindInversion(py::module_& module) {
         return out;
       })
       .def_property_readonly("phi", [](const InversionRun& r) { return stateOf(r).phi; })
+      .def_property_readonly("undefined", [](const InversionRun& r) {
+        const std::array<bool, 3>& u = stateOf(r).undefined;
+        return py::make_tuple(u[0], u[1], u[2]);
+      })
+      .def_property_readonly("shmax", [](const InversionRun& r) { return stress::shmaxAzimuth(stateOf(r)); })
+      .def_property_readonly("regime", [](const InversionRun& r) {
+        return std::string(stress::regimeName(stress::regimeOf(stateOf(r))));
+      })
       .def_property_readonly("misfit", [](const InversionRun& r) {
         if (!r.linear) return r.run.result.meanMisfit;
         double sum = 0;

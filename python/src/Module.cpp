@@ -61,4 +61,5 @@ PYBIND11_MODULE(_orvanta, module) {
   bindReading(module);
   bindInversion(module);
   bindPlotting(module);
+  bindGrid(module);
 }

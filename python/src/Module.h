@@ -18,6 +18,7 @@ void bindConversions(py::module_& module);
 void bindReading(py::module_& module);
 void bindInversion(py::module_& module);
 void bindPlotting(py::module_& module);
+void bindGrid(py::module_& module);
 
 // The warnings of a call, gathered while the interpreter lock is released
 // and given to Python's warnings module once it is held again.

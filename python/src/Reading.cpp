@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <limits>
 #include <optional>
 
 #include "Arrays.h"
@@ -99,6 +100,12 @@ void readCatalogue(FaultTable& table, const suitefiles::FocalOptions& options) {
         table.focalDipDirection.push_back(focal.dipDirection);
         table.focalDip.push_back(focal.dip);
         table.focalRake.push_back(focal.rake);
+        table.longitude.push_back(focal.place.longitude);
+        table.latitude.push_back(focal.place.latitude);
+        table.depth.push_back(focal.place.depth);
+        table.magnitude.push_back(focal.place.magnitude);
+        for (std::size_t k = 0; k < 6; ++k)
+          table.tensor.push_back(focal.tensor ? (*focal.tensor)[k] : std::numeric_limits<double>::quiet_NaN());
       },
       [&](const RuntimeError& warning) { table.warnings.push_back(warning.detail()); });
   const auto counted = [](std::uint64_t n, const char* one, const char* many) {
@@ -209,7 +216,15 @@ void bindReading(py::module_& module) {
       .def_property_readonly("focal_dip_direction",
                              [](py::object s) { return view(s, &FaultTable::focalDipDirection); })
       .def_property_readonly("focal_dip", [](py::object s) { return view(s, &FaultTable::focalDip); })
-      .def_property_readonly("focal_rake", [](py::object s) { return view(s, &FaultTable::focalRake); });
+      .def_property_readonly("focal_rake", [](py::object s) { return view(s, &FaultTable::focalRake); })
+      .def_property_readonly("longitude", [](py::object s) { return view(s, &FaultTable::longitude); })
+      .def_property_readonly("latitude", [](py::object s) { return view(s, &FaultTable::latitude); })
+      .def_property_readonly("depth", [](py::object s) { return view(s, &FaultTable::depth); })
+      .def_property_readonly("magnitude", [](py::object s) { return view(s, &FaultTable::magnitude); })
+      .def_property_readonly("tensor", [](py::object s) {
+        std::vector<double>& values = s.cast<FaultTable&>().tensor;
+        return py::array_t<double>({static_cast<py::ssize_t>(values.size() / 6), py::ssize_t{6}}, values.data(), s);
+      });
   module.def("read", &read, py::arg("path"), py::arg("kind") = py::none(), py::arg("format") = py::none(),
              py::arg("plane") = 0, py::arg("skip_bad") = false);
   module.def("formats", [] {

@@ -25,6 +25,12 @@ struct FaultTable {
   std::vector<double> dip, dipDirection, plunge, trend;
   // The focal solution as read (USGS files and catalogues).
   std::vector<double> focalDipDirection, focalDip, focalRake;
+  // A catalogue's events (empty for a suite file): where each lies and how
+  // large it is, NaN where the format does not tell (suitefiles::EventPlace),
+  // and its moment tensor, six values a record (Mrr Mtt Mpp Mrt Mrp Mtp,
+  // the catalogue's unit), NaN where the catalogue holds none.
+  std::vector<double> longitude, latitude, depth, magnitude;
+  std::vector<double> tensor;
 
   std::size_t size() const { return record.size(); }
 };

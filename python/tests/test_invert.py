@@ -14,12 +14,14 @@ from conftest import CLI_DATA, CONVERT_DATA, TORSK, run_cli
 
 
 def cli_lines(*arguments):
-    """invert's output as {name: [numbers]}."""
+    """invert's output as {name: [numbers or words]} ("undefined", "nan" and
+    the regime kept as words)."""
     out = run_cli("invert", *arguments).stdout
     lines = {}
     for line in out.splitlines():
         words = line.split()
-        lines[words[0]] = [float(w) for w in words[1:] if w not in ("cone95", "ci95")]
+        lines[words[0]] = [w if w in ("undefined", "nan") or words[0] == "regime" else float(w)
+                           for w in words[1:] if w not in ("cone95", "ci95")]
     return lines
 
 
@@ -36,6 +38,9 @@ def printed(result):
     """The result as invert prints it, number by number."""
     lines = {}
     for k, (trend, plunge) in enumerate((result.sigma1, result.sigma2, result.sigma3)):
+        if result.undefined[k]:
+            lines["sigma%d" % (k + 1)] = ["undefined"]
+            continue
         lines["sigma%d" % (k + 1)] = [tenths(trend, True), tenths(plunge)]
         if result.bootstrapped:
             lines["sigma%d" % (k + 1)].append(tenths(result.cone95[k]))
@@ -43,6 +48,9 @@ def printed(result):
     if result.bootstrapped:
         lines["phi"] += [thousandths(v) for v in result.phi95]
     lines["misfit"] = [tenths(result.misfit)]
+    # SHmax to a tenth, 180 read as 0.
+    lines["shmax"] = ["nan"] if np.isnan(result.shmax) else [tenths(result.shmax if result.shmax < 179.95 else 0.0)]
+    lines["regime"] = [result.regime]
     return lines
 
 
@@ -69,6 +77,42 @@ def test_invert_prints_what_the_command_prints(path, options):
     assert printed(orvanta.invert(path, **options)) == want
     # From the table read() gives, the same.
     assert printed(orvanta.invert(orvanta.read(path), **options)) == want
+
+
+def axisymmetric_extension(path):
+    """Normal faults of every strike, each slipping straight down its dip: the
+    exact slips of sigma1 vertical and sigma2 = sigma3 (phi 0), whose shear
+    on every plane lies in the plane's dip direction. Written as fault-slip
+    records (dip, dip direction, plunge, trend)."""
+    rows = [(dip, direction, dip, direction) for direction in range(0, 360, 30) for dip in (45, 60)]
+    path.write_text("%d\n" % len(rows) + "".join("%g %g %g %g\n" % row for row in rows))
+    return path
+
+
+def test_phi_at_its_end_leaves_axes_undefined_and_no_shmax(tmp_path):
+    path = axisymmetric_extension(tmp_path / "extension.txt")
+    want = cli_lines(path)
+    result = orvanta.invert(path)
+    assert printed(result) == want
+    # sigma1 vertical; sigma2 and sigma3 undefined, as are the horizontal
+    # stresses' directions; the regime normal faulting.
+    assert result.undefined == (False, True, True)
+    assert result.phi == pytest.approx(0, abs=5e-4) and result.sigma1[1] == pytest.approx(90, abs=0.1)
+    assert np.isnan(result.shmax) and result.regime == "NF"
+    assert want["sigma2"] == want["sigma3"] == ["undefined"] and want["shmax"] == ["nan"]
+
+
+@pytest.mark.parametrize("path", [CLI_DATA / "exact_slips.txt", TORSK / "usgs_focal_solutions.txt"])
+def test_shmax_is_the_horizontal_direction_of_largest_compression(path):
+    # Searched by hand over the horizontal directions h (north, east, 0) in
+    # steps of 0.01 degree: the one where h . sigma h (compression positive)
+    # is largest.
+    result = orvanta.invert(path)
+    a = np.radians(np.arange(0, 180, 0.01))
+    h = np.stack([np.cos(a), np.sin(a), np.zeros_like(a)])
+    largest = np.degrees(a[np.argmax(np.einsum("in,ij,jn->n", h, result.tensor, h))])
+    assert 0 <= result.shmax < 180
+    assert min(abs(largest - result.shmax), 180 - abs(largest - result.shmax)) < 0.01
 
 
 def test_results_of_exact_slips_and_their_residuals(tmp_path):

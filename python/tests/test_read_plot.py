@@ -85,3 +85,33 @@ def test_plot_of_a_file_is_the_commands_picture(tmp_path):
     run_cli("plot", "--size", "400", "--show", "planes,poles,slip,pt", CONVERT_DATA / "fault_slip.txt", out)
     picture = orvanta.plot(CONVERT_DATA / "fault_slip.txt", size=400, show="planes,poles,slip,pt", format="svg")
     assert picture.data == out.read_bytes()
+
+
+def test_a_catalogue_gives_each_events_place_and_no_tensor_where_it_holds_none():
+    # psmeca-a: longitude, latitude, depth and magnitude in columns 1-3 and 7.
+    path = TORSK / "psmeca_catalogue.txt"
+    table = orvanta.read(path, format="psmeca-a")
+    columns = np.array([line.split()[:7] for line in path.read_text().splitlines()
+                        if line.strip() and not line.lstrip().startswith("#")], dtype=float)
+    np.testing.assert_array_equal(np.column_stack([table.longitude, table.latitude, table.depth, table.magnitude]),
+                                  columns[:, [0, 1, 2, 6]])
+    assert table.tensor.shape == (len(table), 6) and np.isnan(table.tensor).all()
+    assert list(table.keys())[-4:] == ["longitude", "latitude", "depth", "magnitude"]
+    # A suite file has no events' places among its columns.
+    assert "longitude" not in orvanta.read(CONVERT_DATA / "usgs_focal.txt").keys()
+
+
+def test_ndk_gives_the_centroid_the_moment_tensor_and_mw():
+    table = orvanta.read(IMPORT_DATA / "two_events.ndk", format="ndk")
+    # Line 3 (CENTROID: ... lat, lon, depth), line 4 (exponent, then Mrr Mtt
+    # Mpp Mrt Mrp Mtp each followed by its error), line 5 (scalar moment
+    # 1.312 times 10^exponent dyne-cm, Mw = 2/3 log10 M0 - 10.7).
+    np.testing.assert_array_equal(table.latitude, [13.76, 42.30])
+    np.testing.assert_array_equal(table.longitude, [-89.08, 13.38])
+    np.testing.assert_array_equal(table.depth, [162.8, 12.0])
+    np.testing.assert_allclose(table.tensor, [[0.838e23, -0.005e23, -0.833e23, 1.050e23, -0.369e23, 0.044e23],
+                                              [-2.960e25, 1.750e25, 1.210e25, -0.310e25, 0.410e25, 0.910e25]],
+                               rtol=1e-12)
+    np.testing.assert_allclose(table.magnitude, 2 / 3 * np.log10([1.312e23, 1.312e25]) - 10.7, rtol=1e-12)
+    # The tensor looks into the table.
+    assert table.tensor.base is not None

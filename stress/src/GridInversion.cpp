@@ -745,6 +745,7 @@ GridBootstrap bootstrapGrid(const Grid& grid, const GridOptions& options, const 
   const auto work = [&] {
     std::vector<Weights> weights(occupied);
     for (;;) {
+      if (bootstrap.cancel != nullptr && bootstrap.cancel->load()) break;
       const std::size_t k = nextResample.fetch_add(1);
       if (k >= bootstrap.resamples) break;
       ResampleStream stream(bootstrap.seed, k);
@@ -803,8 +804,9 @@ GridBootstrap bootstrapGrid(const Grid& grid, const GridOptions& options, const 
   std::vector<std::thread> workers;
   for (unsigned i = 0; i < threads; ++i) workers.emplace_back(work);
   {
+    const auto cancelled = [&] { return bootstrap.cancel != nullptr && bootstrap.cancel->load(); };
     std::unique_lock lock(mutex);
-    while (done.load() < bootstrap.resamples) {
+    while (done.load() < bootstrap.resamples && !cancelled()) {
       finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return done.load() >= bootstrap.resamples; });
       if (bootstrap.progress) {
         lock.unlock();
@@ -816,6 +818,11 @@ GridBootstrap bootstrapGrid(const Grid& grid, const GridOptions& options, const 
   for (std::thread& worker : workers) worker.join();
 
   GridBootstrap result;
+  // Cancelled: the resamples begun have ended; no figures.
+  if (bootstrap.cancel != nullptr && bootstrap.cancel->load() && done.load() < bootstrap.resamples) {
+    result.cancelled = true;
+    return result;
+  }
   result.nodes.resize(occupied);
   for (std::size_t k = 0; k < bootstrap.resamples; ++k) {
     for (std::size_t i = 0; i < occupied; ++i) {

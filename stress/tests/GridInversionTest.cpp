@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -344,6 +345,34 @@ TEST(GridBootstrap, SeededRunsAgreeAcrossThreadCounts) {
     const GridBootstrap other = bootstrapGrid(grid, options, best, {resamples, 43, 2, {}});
     EXPECT_NE(other.nodes[0].cone95, runs[0].nodes[0].cone95);
   }
+}
+
+// A cancel flag set at the first progress report: the resamples begun end,
+// no other runs, and the result says cancelled without figures; a flag
+// left clear changes nothing.
+TEST(GridBootstrap, CancelledEndsWithoutFigures) {
+  const Grid grid = gridOf({nodeAt(0, 0, {10, 5, 100, 10, 0.5}, 15, 1, 10), nodeAt(1, 0, {20, 5, 110, 10, 0.5}, 15, 2, 10)},
+                           2, 1);
+  const GridOptions options;
+  const GridResult best = invertGrid(grid, options);
+  std::atomic<bool> cancel{false};
+  std::size_t reports = 0;
+  BootstrapOptions bootstrap{1'000'000, 3, 2, {}, &cancel};
+  bootstrap.progress = [&](std::size_t done, std::size_t total) {
+    EXPECT_LT(done, total);
+    ++reports;
+    cancel = true;
+  };
+  const GridBootstrap cancelled = bootstrapGrid(grid, options, best, bootstrap);
+  EXPECT_TRUE(cancelled.cancelled);
+  EXPECT_TRUE(cancelled.nodes.empty());
+  EXPECT_EQ(reports, 1u);
+  std::atomic<bool> clear{false};
+  const GridBootstrap whole = bootstrapGrid(grid, options, best, {20, 3, 2, {}, &clear});
+  const GridBootstrap plain = bootstrapGrid(grid, options, best, {20, 3, 2, {}});
+  EXPECT_FALSE(whole.cancelled);
+  ASSERT_EQ(whole.nodes.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(std::memcmp(&whole.nodes[i], &plain.nodes[i], sizeof(GridSpread)), 0) << i;
 }
 
 }  // namespace

@@ -163,11 +163,14 @@ struct GridSpread {
 };
 
 struct GridBootstrap {
-  std::vector<GridSpread> nodes;  // the occupied nodes
+  std::vector<GridSpread> nodes;  // the occupied nodes; none when cancelled
   std::size_t failed = 0;         // resamples left out at some node
+  bool cancelled = false;         // BootstrapOptions::cancel set before every resample ran
 };
 
 // The bootstrap about `best`, the whole solution with the same options.
+// BootstrapOptions' progress is reported and its cancel flag honoured: set,
+// the resamples not yet begun are not run and the result says `cancelled`.
 // Fails with orientation::DomainError (StressInversion) when N is 0 or some node
 // could be inverted in no resample.
 GridBootstrap bootstrapGrid(const Grid& grid, const GridOptions& options, const GridResult& best,
