@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "GuiApplication.h"
 #include "Subcommand.h"
 #include "analysis/Faults.h"
 #include "analysis/Files.h"
@@ -47,21 +48,6 @@ using stereonet::MomentTensor;
 using stereonet::NodalPlane;
 
 constexpr std::string_view kStandardStream = "-";
-
-// The one application a painting needs (fonts, the raster engine), on the
-// offscreen platform unless QT_QPA_PLATFORM names another.
-void ensureGuiApplication() {
-  if (QGuiApplication::instance() != nullptr) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "orvanta-cli";
-  static char* argv[] = {name, nullptr};
-  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "orvanta-cli: %s\n", qPrintable(message));
-  });
-  static QGuiApplication* application = new QGuiApplication(argc, argv);
-  (void)application;
-}
 
 // An input as a stream read in blocks; a read that fails is a failure
 // naming the input, never taken for the end of the file.

@@ -129,7 +129,7 @@ void invertGrid(Call& call) {
   if (!automatic) options.damping = numberOption(call, "--damping", 0, 1e12, 1);
   const double ratio = numberOption(call, "--time-space-ratio", 0, 1e12, 1);
   const std::uint64_t minEvents = countOption(call, "--min-events", 0, UINT32_MAX).value_or(0);
-  const std::uint64_t resamples = countOption(call, "--bootstrap", 1, 1000000).value_or(0);
+  const std::uint64_t resamples = countOption(call, "--bootstrap", 1, analysis::kMostResamples).value_or(0);
   const std::uint64_t seed = countOption(call, "--seed", 0, UINT64_MAX).value_or(0);
   if (call.has("--seed") && resamples == 0) throw UsageError("--seed is for --bootstrap N");
 
@@ -252,8 +252,7 @@ std::vector<Subcommand> gridSubcommands() {
         {"--method", "linear|refined", "the damped linear inversion alone, or refined (the default)"},
         {"--planes", "first|best|random", "the given plane (default), the more unstable, or random"},
         {"--fraction-valid", "F", "--planes random: the given plane with probability F (0.5)"},
-        {"--bootstrap", "N", "N resamples of every node: 95% cones, intervals of phi and SHmax"},
-        {"--seed", "S", "the root seed of the resamples (0 when not given)"},
+        bootstrapOptionRow("every node's mechanisms: "), seedOptionRow(),
         {"--format", "table|csv|json", "the output's form (table when not given)"},
         {"--residuals", "OUT", "per mechanism: place, line, plane used, misfit, predicted slip trend and plunge"}},
        "The stress at every node of a grid of focal mechanisms, neighbours damped\n"

@@ -17,6 +17,7 @@
 
 #include "Options.h"
 #include "StressRun.h"
+#include "GuiApplication.h"
 #include "Subcommand.h"
 #include "analysis/FigureBuild.h"
 #include "analysis/Files.h"
@@ -43,23 +44,6 @@ using suitefiles::FileKind;
 constexpr int kDefaultSize = 1200;     // pixels
 constexpr int kDefaultPageSize = 600;  // points
 constexpr std::uint64_t kWarningsByRecord = 20;
-
-// The one application a painting needs, made on first use and kept until
-// the process ends.
-void ensureGuiApplication() {
-  if (QGuiApplication::instance() != nullptr) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "orvanta-cli";
-  static char* argv[] = {name, nullptr};
-  // Qt's own notes (a missing runtime folder, fonts) are no business of a
-  // command-line user: only its critical messages reach standard error.
-  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "orvanta-cli: %s\n", qPrintable(message));
-  });
-  static QGuiApplication* application = new QGuiApplication(argc, argv);
-  (void)application;
-}
 
 void plot(Call& call) {
   const std::string& input = call.arguments[0];
