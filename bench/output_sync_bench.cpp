@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/PendingOutput.h"
+#include "analysis/PendingOutput.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ double run(Way way, const std::string& folder, std::size_t bytes, double pace) {
     }
   };
   if (way == Way::Pending) {
-    orvanta::cli::PendingOutput output(name);
+    orvanta::analysis::PendingOutput output(name);
     paced(output.descriptor());
     const auto written = Clock::now();
     output.commit();

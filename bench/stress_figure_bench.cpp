@@ -36,7 +36,7 @@ void BM_StressFigure(benchmark::State& state) {
     const stress::Bootstrap spread = stress::bootstrap(set, stress::PlaneChoice::First, result, {100, 0, 0, {}});
     const stereonet::Figure figure = stereonet::stressFigure(
         stereonet::Net{}, stereonet::stressLayer(set, result, &spread),
-        {"synthetic.txt", suitefiles::FileKind::FaultSlip, static_cast<std::uint64_t>(faults)});
+        {"synthetic.txt", "slip", "fault-slip records", static_cast<std::uint64_t>(faults), "\"synthetic.txt\""});
     for (const stereonet::ImageFormat format : {stereonet::ImageFormat::Svg, stereonet::ImageFormat::Png}) {
       QByteArray bytes;
       QBuffer buffer(&bytes);

@@ -108,7 +108,12 @@ GridRun runGridInversion(GridNodes nodes, const GridInversionOptions& options, c
 
 std::string placeText(const std::array<double, 4>& at, int dimensions) {
   std::string text;
-  for (int k = 0; k < dimensions; ++k) text += (k > 0 ? " " : "") + textrec::plainForm(at[static_cast<std::size_t>(k)]);
+  // Appended piece by piece: GCC 12 misreads the sum of a literal and a
+  // temporary string in Release.
+  for (int k = 0; k < dimensions; ++k) {
+    if (k > 0) text += ' ';
+    text += textrec::plainForm(at[static_cast<std::size_t>(k)]);
+  }
   return text;
 }
 

@@ -40,8 +40,15 @@ std::string count(int n, const char* one, const char* many) {
 // another thread picks the same.
 fs::path hiddenName(const fs::path& path) {
   static std::atomic<unsigned> made{0};
-  return path.parent_path() /
-         ("." + path.filename().string() + "." + std::to_string(::getpid()) + "." + std::to_string(made++));
+  // Appended piece by piece: GCC 12 misreads the sum of a literal and a
+  // temporary string in Release.
+  std::string name = ".";
+  name += path.filename().string();
+  name += '.';
+  name += std::to_string(::getpid());
+  name += '.';
+  name += std::to_string(made++);
+  return path.parent_path() / name;
 }
 
 // Gives `from` the name `to` unless something is there already: false,
