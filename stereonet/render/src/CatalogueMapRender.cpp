@@ -16,12 +16,6 @@
 namespace orvanta::stereonet {
 namespace {
 
-QFont mapFont(double pixels) {
-  QFont f(QStringLiteral("Liberation Sans"));
-  f.setStyleHint(QFont::SansSerif);
-  f.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
-  return f;
-}
 
 QString degreesText(double value, char positive, char negative) {
   double v = std::round(value * 100) / 100;
@@ -102,7 +96,7 @@ void paintCatalogueMap(QPainter& painter, const CatalogueMap& map, QSizeF size) 
   };
 
   painter.setPen(Qt::black);
-  painter.setFont(mapFont(17 * unit));
+  painter.setFont(focalFont(17 * unit));
   painter.drawText(QRectF(10 * unit, 6 * unit, size.width() - 20 * unit, 26 * unit), Qt::AlignLeft | Qt::AlignVCenter,
                    QString::fromStdString(map.title));
 
@@ -209,7 +203,7 @@ void paintCatalogueMap(QPainter& painter, const CatalogueMap& map, QSizeF size) 
   painter.setPen(QPen(Qt::black, 1.2 * unit));
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(box);
-  painter.setFont(mapFont(12 * unit));
+  painter.setFont(focalFont(12 * unit));
   for (double lon = firstLon; lon <= r.east + 1e-9; lon += step) {
     const QPointF p = page(lon, r.south);
     painter.drawLine(p, p + QPointF(0, 5 * unit));
@@ -246,7 +240,7 @@ void paintCatalogueMap(QPainter& painter, const CatalogueMap& map, QSizeF size) 
   if (legend) {
     const double x = std::min(size.width() - legendWidth + 5 * unit, frame.left() + frame.width() + 20 * unit);
     double y = frame.top() + 10 * unit;
-    painter.setFont(mapFont(13 * unit));
+    painter.setFont(focalFont(13 * unit));
     painter.setPen(Qt::black);
     if (map.colour == CatalogueColour::Depth) {
       painter.drawText(QPointF(x, y), QStringLiteral("depth (km)"));

@@ -14,12 +14,6 @@
 namespace orvanta::stereonet {
 namespace {
 
-QFont font(double pixels) {
-  QFont f(QStringLiteral("Liberation Sans"));
-  f.setStyleHint(QFont::SansSerif);
-  f.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
-  return f;
-}
 
 // A net of `radius` at `centre`: from net coordinates (x east, y north).
 struct Frame {
@@ -36,7 +30,7 @@ struct Frame {
 
 void drawTitle(QPainter& painter, const std::string& title, QSizeF size, double unit) {
   painter.setPen(Qt::black);
-  painter.setFont(font(17 * unit));
+  painter.setFont(focalFont(17 * unit));
   painter.drawText(QRectF(10 * unit, 6 * unit, size.width() - 20 * unit, 26 * unit), Qt::AlignLeft | Qt::AlignVCenter,
                    QString::fromStdString(title));
 }
@@ -45,7 +39,7 @@ void drawNorth(QPainter& painter, const Frame& frame, double unit) {
   painter.setPen(QPen(Qt::black, 1.2 * unit));
   const QPointF top = frame.at({0, 1});
   painter.drawLine(top, top - QPointF(0, 8 * unit));
-  painter.setFont(font(15 * unit));
+  painter.setFont(focalFont(15 * unit));
   painter.drawText(QRectF(top.x() - 20 * unit, top.y() - 28 * unit, 40 * unit, 18 * unit), Qt::AlignCenter,
                    QStringLiteral("N"));
 }
@@ -57,6 +51,13 @@ QColor shareColour(double t) {
 }
 
 }  // namespace
+
+QFont focalFont(double pixels) {
+  QFont f(QStringLiteral("Liberation Sans"));
+  f.setStyleHint(QFont::SansSerif);
+  f.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
+  return f;
+}
 
 QColor fmcColour(FmcClass c) {
   static const std::array<QColor, kFmcClasses> colours = {
@@ -97,7 +98,7 @@ void paintTernary(QPainter& painter, const std::vector<AxisPlunges>& mechanisms,
   }
 
   painter.setPen(Qt::black);
-  painter.setFont(font(15 * unit));
+  painter.setFont(focalFont(15 * unit));
   const QPointF n = frame.at(corners[0]), ss = frame.at(corners[1]), t = frame.at(corners[2]);
   painter.drawText(QRectF(n.x() - 65 * unit, n.y() + 6 * unit, 130 * unit, 20 * unit), Qt::AlignCenter,
                    QStringLiteral("normal (P vertical)"));
@@ -109,7 +110,7 @@ void paintTernary(QPainter& painter, const std::vector<AxisPlunges>& mechanisms,
   // The legend: the classes with their counts.
   double y = 60 * unit;
   const double x = size.width() - 160 * unit;
-  painter.setFont(font(14 * unit));
+  painter.setFont(focalFont(14 * unit));
   painter.drawText(QPointF(x, y), QStringLiteral("FMC class"));
   for (int k = 0; k < kFmcClasses; ++k) {
     y += 22 * unit;
@@ -172,7 +173,7 @@ void paintRightDihedra(QPainter& painter, const DensityGrid& grid, const std::st
   // The legend: a band per level.
   const double x = size.width() - 150 * unit;
   double y = 80 * unit;
-  painter.setFont(font(14 * unit));
+  painter.setFont(focalFont(14 * unit));
   painter.drawText(QPointF(x, y), QStringLiteral("pressure dihedra"));
   painter.drawText(QPointF(x, y + 18 * unit), QStringLiteral("holding the node"));
   y += 30 * unit;
@@ -236,7 +237,7 @@ void paintRose(QPainter& painter, const Rose& rose, const std::string& title, QS
   painter.setBrush(Qt::NoBrush);
   painter.drawEllipse(frame.centre, radius, radius);
   drawNorth(painter, frame, unit);
-  painter.setFont(font(14 * unit));
+  painter.setFont(focalFont(14 * unit));
   const QString note = QString::number(static_cast<qulonglong>(rose.azimuths)) + QStringLiteral(" azimuths, ") +
                        QString::number(rose.width) + QStringLiteral("\u00b0 sectors") +
                        (rose.bidirectional ? QStringLiteral(", both ends") : QString()) +

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPointF>
 #include <QSizeF>
 #include <functional>
@@ -26,6 +27,10 @@ class QIODevice;
 class QPainter;
 
 namespace orvanta::stereonet {
+
+// The focal figures' lettering: Liberation Sans (sans serif where it is
+// missing) at a size in pixels, at least 1.
+QFont focalFont(double pixels);
 
 // Grid cells across a ball of `radius` painter units: about one per unit,
 // at least 24 and at most 2400.
