@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <iostream>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "Options.h"
+#include "StressRun.h"
 #include "Subcommand.h"
 #include "analysis/Files.h"
 #include "analysis/Grid.h"
@@ -163,7 +165,10 @@ void invertGrid(Call& call) {
   gridOptions.timeSpaceRatio = ratio;
   gridOptions.resamples = resamples;
   gridOptions.seed = seed;
-  const analysis::GridRun run = analysis::runGridInversion(std::move(nodes), gridOptions);
+  BootstrapProgress progress(call);
+  analysis::RunControl control;
+  control.progress = std::ref(progress);
+  const analysis::GridRun run = analysis::runGridInversion(std::move(nodes), gridOptions, control);
   if (automatic) call.err << "damping " << textrec::plainForm(run.damping) << '\n';
   for (const std::string& warning : run.warnings) call.err << "orvanta-cli: warning: " << warning << '\n';
   const int dimensions = run.dimensions;

@@ -44,28 +44,6 @@ std::string thousandths(double value) {
   return {buffer, result.ptr};
 }
 
-// Progress of a long bootstrap on standard error, when it is a terminal:
-// nothing during the first second, then the count done, on one line.
-class Progress {
- public:
-  explicit Progress(const Call& call)
-      : shown_(call.err.rdbuf() == std::cerr.rdbuf() && ::isatty(STDERR_FILENO) == 1),
-        start_(std::chrono::steady_clock::now()) {}
-  void operator()(std::string_view stage, std::size_t done, std::size_t total) {
-    if (stage != "bootstrap" || !shown_ || std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1)) return;
-    std::cerr << "\rbootstrap: " << done << " of " << total << " resamples" << std::flush;
-    drawn_ = true;
-  }
-  ~Progress() {
-    if (drawn_) std::cerr << "\r\033[K" << std::flush;
-  }
-
- private:
-  bool shown_;
-  bool drawn_ = false;
-  std::chrono::steady_clock::time_point start_;
-};
-
 void writeResiduals(PendingOutput& out, const analysis::InversionRun& run) {
   const std::string& name = out.name();
   std::string text = "record misfit trend plunge\n";
@@ -88,6 +66,24 @@ void writeResiduals(PendingOutput& out, const analysis::InversionRun& run) {
 
 }  // namespace
 
+BootstrapProgress::BootstrapProgress(const Call& call)
+    : shown_(call.err.rdbuf() == std::cerr.rdbuf() && ::isatty(STDERR_FILENO) == 1),
+      start_(std::chrono::steady_clock::now()) {}
+
+void BootstrapProgress::operator()(std::string_view stage, std::size_t done, std::size_t total) {
+  if (stage != "bootstrap" || !shown_ || (drawn_ && done == last_) ||
+      std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1)) {
+    return;
+  }
+  last_ = done;
+  std::cerr << "\rbootstrap: " << done << " of " << total << " resamples" << std::flush;
+  drawn_ = true;
+}
+
+BootstrapProgress::~BootstrapProgress() {
+  if (drawn_) std::cerr << "\r\033[K" << std::flush;
+}
+
 analysis::InversionOptions inversionOptions(const Call& call) {
   analysis::InversionOptions options;
   options.kind = kindOption(call, true);
@@ -104,7 +100,7 @@ analysis::InversionOptions inversionOptions(const Call& call) {
 
 analysis::InversionRun runInversion(Call& call, const analysis::InputFile& input) {
   const analysis::InversionOptions options = inversionOptions(call);
-  Progress progress(call);
+  BootstrapProgress progress(call);
   analysis::RunControl control;
   control.progress = std::ref(progress);
   control.warn = [&call](const std::string& warning) { call.err << "orvanta-cli: warning: " << warning << '\n'; };

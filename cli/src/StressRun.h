@@ -4,11 +4,34 @@
 // run itself through the analysis layer.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
+#include <string_view>
+
 #include "Subcommand.h"
 #include "analysis/Files.h"
 #include "analysis/Inversion.h"
 
 namespace orvanta::cli {
+
+// Progress of a long bootstrap on standard error, when it is a terminal:
+// nothing during the first second, then the count done, on one line
+// written again only when the count changes; it
+// is wiped when the run ends. A RunControl's progress.
+class BootstrapProgress {
+ public:
+  explicit BootstrapProgress(const Call& call);
+  BootstrapProgress(const BootstrapProgress&) = delete;
+  BootstrapProgress& operator=(const BootstrapProgress&) = delete;
+  ~BootstrapProgress();
+  void operator()(std::string_view stage, std::size_t done, std::size_t total);
+
+ private:
+  bool shown_;
+  bool drawn_ = false;
+  std::size_t last_ = 0;  // the count on the line
+  std::chrono::steady_clock::time_point start_;
+};
 
 // The inversion's options of a call (Options.h's group); a bad value is a
 // usage error.
