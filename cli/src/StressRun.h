@@ -15,9 +15,9 @@
 namespace orvanta::cli {
 
 // Progress of a long bootstrap on standard error, when it is a terminal:
-// nothing during the first second, then the count done, on one line
-// written again only when the count changes; it
-// is wiped when the run ends. A RunControl's progress.
+// nothing during the first second, then the count done on one line, written
+// again only when the count changes and wiped when the run ends. A
+// RunControl's progress.
 class BootstrapProgress {
  public:
   explicit BootstrapProgress(const Call& call);
