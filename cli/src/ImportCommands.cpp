@@ -115,14 +115,14 @@ suitefiles::FocalOptions focalOptions(const Call& call) {
   if (row == nullptr) {
     std::string names;
     for (const suitefiles::FocalFormatRow& r : suitefiles::focalFormats()) names += ' ' + std::string(r.name);
-    throw RuntimeError(ErrorKind::InvalidProcedureCall, "no format " + quotedText(*format) + "; the formats are" + names);
+    throw UsageError("no format " + quotedText(*format) + "; the formats are" + names);
   }
   suitefiles::FocalOptions options{row->format, 0, call.has(kSkipBad)};
   if (const std::optional<std::string> plane = call.value(kPlane)) {
     if (*plane != "1" && *plane != "2")
-      throw RuntimeError(ErrorKind::InvalidProcedureCall, "--plane is 1 or 2, not " + quotedText(*plane));
+      throw UsageError("--plane is 1 or 2, not " + quotedText(*plane));
     if (!row->twoPlanes && *plane == "2")
-      throw RuntimeError(ErrorKind::InvalidProcedureCall, "the format " + std::string(row->name) + " has one plane");
+      throw UsageError("the format " + std::string(row->name) + " has one plane");
     options.plane = *plane == "1" ? 1 : 2;
   }
   return options;
@@ -140,8 +140,7 @@ void importFaults(Call& call) {
   const std::optional<std::string> sense = requiredOption(call, kSense);
   suitefiles::FaultOptions options{std::nullopt, call.has(kSkipBad)};
   if (!suitefiles::readSenseChoice(*sense, options.sense)) {
-    throw RuntimeError(ErrorKind::InvalidProcedureCall,
-                       "no sense " + quotedText(*sense) + "; the senses are normal reverse dextral sinistral column");
+    throw UsageError("no sense " + quotedText(*sense) + "; the senses are normal reverse dextral sinistral column");
   }
   importInto(call, [&](Input& input, textrec::SlotTable& slots, const std::filesystem::path& scratch,
                        const suitefiles::Warning& warn) {
