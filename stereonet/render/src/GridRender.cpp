@@ -193,7 +193,12 @@ void paintProfile(QPainter& painter, const GridFigure& figure, const Page& page)
         const std::array<double, 2> trends = trendInterval(node.axes[k], cone);
         const QRectF& tp = profile.panels[0];
         if (trends[1] - trends[0] >= 360) {
-          drawBar(painter, x, yIn(tp, 360, 360), yIn(tp, 0, 360), cap);
+          // The cone holds the vertical: any trend, dotted.
+          painter.save();
+          QPen dotted(sigmaColour(k).darker(115), 0.8 * u, Qt::DotLine);
+          painter.setPen(dotted);
+          painter.drawLine(QPointF(x, yIn(tp, 360, 360)), QPointF(x, yIn(tp, 0, 360)));
+          painter.restore();
         } else {
           // Within 0..360, in one or two pieces.
           for (double shift : {-360.0, 0.0, 360.0}) {

@@ -10,7 +10,8 @@
 //   stress figure's: red circle, green triangle, blue square), each a
 //   little to the side of the node's column so that the bars stay apart,
 //   and phi 0..1 (black dots); intervals as vertical bars with caps (a
-//   trend interval that passes 0 or 360 is drawn in two pieces); plunges
+//   trend interval that passes 0 or 360 is drawn in two pieces, one of a
+//   cone that holds the vertical, any trend, as a dotted line); plunges
 //   and phi joined node to node by thin lines.
 // - Map kinds: x east to the right, y north up, one scale for both, the
 //   frame with ticks and labels; a mark in each node's cell
