@@ -11,9 +11,11 @@ slipping along the shear traction the node's stress puts on it (Wallace
 1951, Bott 1959), its rake then turned by up to 25 degrees either way.
 
     python3 docs/grid-demo.py > grid-demo.txt
+    python3 docs/grid-demo.py --profile > profile-demo.txt   (the row y = 0 alone)
 """
 import math
 import random
+import sys
 
 rng = random.Random(25)
 
@@ -73,7 +75,8 @@ def mechanism(stress):
         return dip_direction, dip, (rake + 180) % 360 - 180
 
 
-for row in range(4):
+rows = range(1) if sys.argv[1:] == ["--profile"] else range(4)
+for row in rows:
     for column in range(5):
         stress = node_stress(column, row)
         for _ in range(rng.randint(18, 40)):

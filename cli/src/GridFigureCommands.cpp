@@ -72,7 +72,7 @@ std::vector<Option> gridFigureOptionRows() {
   return {{"--figure", "OUT", "a figure of the nodes into OUT (.svg, .png or .pdf)"},
           {"--figure-kind", "profile|stereonets|shmax",
            "the figure's kind (profile when the nodes lie on one line, else stereonets)"},
-          {"--figure-size", "N", "the figure's side: pixels (SVG, PNG; 1200) or points (PDF; 600)"}};
+          {"--figure-size", "N", "the figure's width: pixels (SVG, PNG; 1200) or points (PDF; 600)"}};
 }
 
 }  // namespace orvanta::cli

@@ -2,8 +2,9 @@
 // with QPainter, for the viewer's window and for SVG, PNG and PDF.
 //
 // Layout: the title across the top, the plot on the left, the legend on
-// the right, the caption across the bottom; one unit is the smaller side
-// over 600, every length and pen in units, lettering in focalFont.
+// the right, the caption across the bottom (right under the map of a map
+// kind); one unit is the smaller side over 600, every length and pen in
+// units, lettering in focalFont.
 // - Profile: three panels one above the other over one abscissa (its name
 //   under the lowest): trends 0..360 (ticks every 90), plunges 0..90 (every
 //   30) of sigma1, sigma2 and sigma3 in their symbols and colours (the
@@ -45,9 +46,14 @@ QColor regimeColour(GridRegime regime);
 // Draws the figure in the rectangle (0, 0, size).
 void paintGridFigure(QPainter& painter, const GridFigure& figure, QSizeF size);
 
-// Writes the figure, `size` pixels square (SVG, PNG) or points (PDF), to
-// `device`; `name` for messages: a failure is a RuntimeError (Path/File
-// access error) naming it.
+// The picture's size for a side of `size`: square for a profile; for a
+// map `size` wide and as high as the map, the legend and the caption need,
+// at least two thirds of `size` (so the lettering keeps its size).
+QSizeF gridFigureSize(const GridFigure& figure, int size);
+
+// Writes the figure, of gridFigureSize in pixels (SVG, PNG) or points
+// (PDF), to `device`; `name` for messages: a failure is a RuntimeError
+// (Path/File access error) naming it.
 void writeGridFigure(const GridFigure& figure, QIODevice& device, ImageFormat format, int size,
                      const std::string& name);
 
