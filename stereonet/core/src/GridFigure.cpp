@@ -101,7 +101,6 @@ ProfileAbscissa profileAbscissa(const std::vector<GridNodeMark>& nodes, int dime
   static constexpr const char* kNames[] = {"x", "y", "z", "t"};
   ProfileAbscissa out;
   out.values.assign(nodes.size(), 0.0);
-  out.name = "x";
   if (nodes.empty()) return out;
   std::vector<int> varying;
   for (int k = 0; k < dimensions; ++k) {

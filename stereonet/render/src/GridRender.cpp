@@ -142,7 +142,7 @@ void paintProfile(QPainter& painter, const GridFigure& figure, const Page& page)
   }
   painter.setFont(focalFont(13 * u));
   painter.drawText(QRectF(lowest.left(), lowest.bottom() + 20 * u, lowest.width(), 18 * u), Qt::AlignCenter,
-                   QString::fromStdString(profile.abscissa.name));
+                   QString::fromUtf8(profile.abscissa.name.data(), static_cast<qsizetype>(profile.abscissa.name.size())));
 
   // Nodes in the order of the abscissa, for the lines that join them.
   std::vector<std::size_t> order(n);

@@ -88,7 +88,7 @@ GridFigureKind defaultGridFigureKind(const std::vector<GridNodeMark>& nodes, int
 // are projected onto it. All nodes at one place give 0 and "x".
 struct ProfileAbscissa {
   std::vector<double> values;
-  std::string name;
+  std::string_view name = "x";  // a name of the text itself, never freed
 };
 ProfileAbscissa profileAbscissa(const std::vector<GridNodeMark>& nodes, int dimensions);
 
