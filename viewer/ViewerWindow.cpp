@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -21,6 +22,7 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -46,6 +48,8 @@
 
 #include "analysis/FigureBuild.h"
 #include "analysis/Files.h"
+#include "analysis/GridNodeFigure.h"
+#include "textrec/Number.h"
 #include "textrec/RuntimeError.h"
 
 namespace orvanta::stereonet {
@@ -169,13 +173,19 @@ void ViewerWindow::createActions() {
   quit_->setShortcut(QKeySequence::Quit);
   invert_ = new QAction(tr("&Invert for Stress"), this);
   invert_->setShortcut(QKeySequence(tr("Ctrl+I")));
+  openGrid_ = new QAction(tr("Open &Grid Table..."), this);
+  openGrid_->setShortcut(QKeySequence(tr("Ctrl+G")));
+  exportNode_ = new QAction(tr("Export &Node Figure..."), this);
+  exportNode_->setEnabled(false);
 }
 
 void ViewerWindow::createMenus() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
   file->addAction(open_);
   recentMenu_ = file->addMenu(tr("Open &Recent"));
+  file->addAction(openGrid_);
   file->addAction(exportFigure_);
+  file->addAction(exportNode_);
   file->addAction(closeAll_);
   file->addSeparator();
   file->addAction(quit_);
@@ -192,6 +202,30 @@ void ViewerWindow::createNetView() {
   stressView_->setObjectName(QStringLiteral("inversionView"));
   views_->addTab(netView_, tr("Stereonet"));
   views_->addTab(stressView_, tr("Inversion"));
+
+  // The grid: its nodes listed by their places (the keyboard's way to a
+  // node), and the stress figure of the node chosen.
+  gridTab_ = new QWidget(views_);
+  gridTab_->setObjectName(QStringLiteral("gridTab"));
+  auto* gridLayout = new QVBoxLayout(gridTab_);
+  gridLayout->setContentsMargins(4, 4, 4, 4);
+  auto* nodeRow = new QHBoxLayout;
+  gridNode_ = new QComboBox(gridTab_);
+  gridNode_->setObjectName(QStringLiteral("gridNode"));
+  gridNode_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  auto* nodeLabel = new QLabel(tr("&Node:"), gridTab_);
+  nodeLabel->setBuddy(gridNode_);
+  nodeRow->addWidget(nodeLabel);
+  nodeRow->addWidget(gridNode_);
+  nodeRow->addStretch(1);
+  gridLayout->addLayout(nodeRow);
+  auto* gridSplitter = new QSplitter(Qt::Horizontal, gridTab_);
+  gridSplitter->setObjectName(QStringLiteral("gridSplitter"));
+  gridNodeView_ = new NetView(gridSplitter);
+  gridNodeView_->setObjectName(QStringLiteral("gridNodeView"));
+  gridSplitter->addWidget(gridNodeView_);
+  gridLayout->addWidget(gridSplitter, 1);
+  views_->addTab(gridTab_, tr("Grid"));
   setCentralWidget(views_);
 }
 
@@ -266,6 +300,36 @@ void ViewerWindow::createSidePanel() {
   stressForm->addRow(invertButton_);
   layout->addWidget(stressBox);
 
+  // The grid inversion's own options, with the planes, bootstrap and seed
+  // above; their defaults are orvanta-cli invert-grid's.
+  const stress::GridOptions gridDefaults;
+  auto* gridBox = new QGroupBox(tr("Grid inversion"), panel);
+  auto* gridForm = new QFormLayout(gridBox);
+  gridMethod_ = comboOf(gridBox, {"refined", "linear"});
+  gridMethod_->setToolTip(tr("Refined: the least angular misfit with the damping between neighbours, from the "
+                             "damped linear inversion (linear: that alone)."));
+  damping_ = new QDoubleSpinBox(gridBox);
+  damping_->setRange(0, 10000);
+  damping_->setDecimals(3);
+  damping_->setSingleStep(0.1);
+  damping_->setValue(gridDefaults.damping);
+  autoDamping_ = new QCheckBox(tr("auto"), gridBox);
+  autoDamping_->setToolTip(tr("The corner of the trade-off curve between model length and data misfit."));
+  auto* dampingRow = new QHBoxLayout;
+  dampingRow->addWidget(damping_, 1);
+  dampingRow->addWidget(autoDamping_);
+  leastEvents_ = new QSpinBox(gridBox);
+  leastEvents_->setObjectName(QStringLiteral("leastEvents"));
+  leastEvents_->setRange(0, 1'000'000);
+  leastEvents_->setToolTip(tr("Nodes with fewer mechanisms are left out and named in the warnings."));
+  gridForm->addRow(tr("Method:"), gridMethod_);
+  gridForm->addRow(tr("Damping:"), dampingRow);
+  gridForm->addRow(tr("Least mechanisms:"), leastEvents_);
+  invertGridButton_ = new QPushButton(tr("Invert &Grid Again"), gridBox);
+  invertGridButton_->setEnabled(false);
+  gridForm->addRow(invertGridButton_);
+  layout->addWidget(gridBox);
+
   auto* exportForm = new QFormLayout;
   exportSize_ = new QSpinBox(panel);
   exportSize_->setRange(100, 20000);
@@ -308,6 +372,11 @@ void ViewerWindow::connectEvents() {
   connect(quit_, &QAction::triggered, this, &QWidget::close);
   connect(invert_, &QAction::triggered, this, &ViewerWindow::invert_triggered);
   connect(invertButton_, &QPushButton::clicked, this, &ViewerWindow::invert_triggered);
+  connect(openGrid_, &QAction::triggered, this, &ViewerWindow::openGrid_triggered);
+  connect(exportNode_, &QAction::triggered, this, &ViewerWindow::exportNode_triggered);
+  connect(invertGridButton_, &QPushButton::clicked, this, &ViewerWindow::invertGrid_clicked);
+  connect(autoDamping_, &QCheckBox::toggled, this, &ViewerWindow::autoDamping_toggled);
+  connect(gridNode_, &QComboBox::currentIndexChanged, this, &ViewerWindow::gridNode_currentIndexChanged);
   connect(cancelButton_, &QPushButton::clicked, this, &ViewerWindow::cancel_clicked);
   connect(&progressTimer_, &QTimer::timeout, this, &ViewerWindow::progressTimer_timeout);
   connect(recentMenu_, &QMenu::triggered, this, &ViewerWindow::recentFile_triggered);
@@ -387,6 +456,49 @@ void ViewerWindow::invert() {
   guard_.run([&] { invertNow(); });
 }
 
+void ViewerWindow::openGrid_triggered() {
+  guard_.run([&] {
+    QFileDialog dialog(this, tr("Open a grid table of focal mechanisms"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({tr("Grid tables (*.txt *.dat *.csv *.sat)"), tr("All files (*)")});
+    fitFileDialog(dialog);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+      openGridNow(dialog.selectedFiles().front().toStdString());
+  });
+}
+
+void ViewerWindow::openGrid(const std::string& path) {
+  guard_.run([&] { openGridNow(path); });
+}
+
+void ViewerWindow::invertGrid_clicked() { invertGrid(); }
+
+void ViewerWindow::invertGrid() {
+  guard_.run([&] {
+    if (!gridDocument_)
+      throw RuntimeError(ErrorKind::InvalidProcedureCall, "no grid table is open: open one with File > Open Grid Table");
+    openGridNow(gridDocument_->path);
+  });
+}
+
+void ViewerWindow::autoDamping_toggled(bool on) { damping_->setEnabled(!on); }
+
+void ViewerWindow::gridNode_currentIndexChanged(int) {
+  guard_.run([&] { showGridNode(); });
+}
+
+void ViewerWindow::exportNode_triggered() {
+  guard_.run([&] {
+    QFileDialog dialog(this, tr("Export the node's figure"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({tr("SVG (*.svg)"), tr("PNG (*.png)"), tr("PDF (*.pdf)")});
+    dialog.selectFile(QStringLiteral("node.svg"));
+    fitFileDialog(dialog);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+      exportFigureNow(gridNodeView_->figure(), dialog.selectedFiles().front().toStdString());
+  });
+}
+
 void ViewerWindow::cancel_clicked() {
   if (job_) job_->cancel = true;
   cancelButton_->setEnabled(false);
@@ -403,7 +515,7 @@ void ViewerWindow::progressTimer_timeout() {
     progressLabel_->setText(tr("Inverting"));
     progressBar_->setRange(0, 0);
   } else {
-    progressLabel_->setText(tr("Bootstrap"));
+    progressLabel_->setText(tr("Bootstrap: %1 of %2").arg(job_->done.load()).arg(job_->total.load()));
     progressBar_->setRange(0, static_cast<int>(job_->total.load()));
     progressBar_->setValue(static_cast<int>(job_->done.load()));
   }
@@ -412,14 +524,21 @@ void ViewerWindow::progressTimer_timeout() {
 
 bool ViewerWindow::showingInversion() const { return views_->currentWidget() == stressView_; }
 
-NetView& ViewerWindow::currentView() { return showingInversion() ? *stressView_ : *netView_; }
+bool ViewerWindow::showingGrid() const { return views_->currentWidget() == gridTab_; }
+
+NetView& ViewerWindow::currentView() {
+  if (showingGrid()) return *gridNodeView_;
+  return showingInversion() ? *stressView_ : *netView_;
+}
 
 void ViewerWindow::exportFigure_triggered() {
   guard_.run([&] {
     QFileDialog dialog(this, tr("Export the figure"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({tr("SVG (*.svg)"), tr("PNG (*.png)"), tr("PDF (*.pdf)")});
-    dialog.selectFile(showingInversion() ? QStringLiteral("stress.svg") : QStringLiteral("stereonet.svg"));
+    dialog.selectFile(showingGrid()        ? QStringLiteral("grid.svg")
+                      : showingInversion() ? QStringLiteral("stress.svg")
+                                           : QStringLiteral("stereonet.svg"));
     fitFileDialog(dialog);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
       exportNow(dialog.selectedFiles().front().toStdString());
@@ -429,6 +548,8 @@ void ViewerWindow::exportFigure_triggered() {
 void ViewerWindow::closeAll_triggered() {
   guard_.run([&] {
     files_.clear();
+    gridDocument_.reset();
+    gridNode_->clear();
     rebuild();
     updateFileList();
   });
@@ -443,6 +564,7 @@ void ViewerWindow::option_changed() {
     rebuild();
     // The stress figure on the new net, from the inversion held.
     if (run_) stressView_->setFigure(analysis::stressFigure(*run_, options().net));
+    showGridNode();
   });
 }
 
@@ -478,6 +600,10 @@ void ViewerWindow::exportTo(const std::string& path) {
   guard_.run([&] { exportNow(path); });
 }
 
+void ViewerWindow::exportNodeTo(const std::string& path) {
+  guard_.run([&] { exportFigureNow(gridNodeView_->figure(), path); });
+}
+
 void ViewerWindow::beginJob() {
   if (job_)
     throw RuntimeError(ErrorKind::InvalidProcedureCall,
@@ -488,8 +614,9 @@ void ViewerWindow::beginJob() {
   progressLabel_->setText(QString());
   cancelButton_->setEnabled(true);
   for (QWidget* widget : std::initializer_list<QWidget*>{progressLabel_, progressBar_, cancelButton_}) widget->show();
-  for (QAction* action : {open_, invert_, closeAll_}) action->setEnabled(false);
+  for (QAction* action : {open_, invert_, closeAll_, openGrid_}) action->setEnabled(false);
   invertButton_->setEnabled(false);
+  invertGridButton_->setEnabled(false);
   progressTimer_.start();
   progressTimer_timeout();
 }
@@ -498,8 +625,9 @@ void ViewerWindow::endJob() {
   job_.reset();
   progressTimer_.stop();
   for (QWidget* widget : std::initializer_list<QWidget*>{progressLabel_, progressBar_, cancelButton_}) widget->hide();
-  for (QAction* action : {open_, invert_, closeAll_}) action->setEnabled(true);
+  for (QAction* action : {open_, invert_, closeAll_, openGrid_}) action->setEnabled(true);
   invertButton_->setEnabled(true);
+  invertGridButton_->setEnabled(gridDocument_.has_value());
 }
 
 // A failure on the worker comes back as the future's exception, wrapped by
@@ -590,7 +718,74 @@ void ViewerWindow::inverted(analysis::InversionRun run) {
   statusBar()->showMessage(message);
 }
 
-void ViewerWindow::exportNow(const std::string& path) {
+// The table read and inverted on the worker, as invertNow inverts; a
+// failure comes back to the guard and leaves the grid shown before.
+void ViewerWindow::openGridNow(const std::string& path) {
+  const analysis::GridInversionOptions options = gridOptions();
+  const auto leastEvents = static_cast<std::uint64_t>(leastEvents_->value());
+  beginJob();
+  job_->stage = 1;
+  std::shared_ptr<Job> job = job_;
+  QtConcurrent::run([path, options, leastEvents, job] {
+    analysis::RunControl control;
+    control.cancel = &job->cancel;
+    control.progress = [&job](std::string_view stage, std::size_t done, std::size_t total) {
+      job->stage = stage == "bootstrap" ? 2 : 1;
+      job->done = done;
+      job->total = total;
+    };
+    return invertGridTable(path, options, leastEvents, control);
+  })
+      .then(this,
+            [this](GridDocument document) {
+              endJob();
+              guard_.run([&] { gridInverted(std::move(document)); });
+            })
+      .onFailed(this, [this](const QUnhandledException& failure) {
+        endJob();
+        guard_.run([&] { std::rethrow_exception(failure.exception()); });
+      });
+}
+
+void ViewerWindow::gridInverted(GridDocument document) {
+  lastRunCancelled_ = document.run.cancelled;
+  if (document.run.cancelled) {
+    statusBar()->showMessage(tr("Grid inversion cancelled: the grid shown is the one before"), 5000);
+    return;
+  }
+  gridDocument_ = std::move(document);
+  invertGridButton_->setEnabled(true);
+  {
+    const QSignalBlocker blocker(gridNode_);
+    gridNode_->clear();
+    for (std::size_t node = 0; node < gridDocument_->run.grid.occupied; ++node)
+      gridNode_->addItem(QString::fromStdString(analysis::gridNodeText(gridDocument_->run, node)));
+    gridNode_->setCurrentIndex(0);
+  }
+  showGridNode();
+  views_->setCurrentWidget(gridTab_);
+  showWarnings();
+  statusBar()->showMessage(tr("Inverted %1: %2 nodes, damping %3")
+                               .arg(QString::fromStdString(quotedText(gridDocument_->path)))
+                               .arg(gridDocument_->run.grid.occupied)
+                               .arg(QString::fromStdString(textrec::plainForm(gridDocument_->run.damping))));
+}
+
+// The stress figure of the node chosen in the list, on the panel's net.
+void ViewerWindow::showGridNode() {
+  const int node = gridNode_->currentIndex();
+  exportNode_->setEnabled(gridDocument_ && node >= 0);
+  if (!gridDocument_ || node < 0) {
+    gridNodeView_->setFigure(Figure{});
+    return;
+  }
+  gridNodeView_->setFigure(
+      analysis::gridNodeFigure(gridDocument_->run, static_cast<std::size_t>(node), options().net, gridDocument_->path));
+}
+
+void ViewerWindow::exportNow(const std::string& path) { exportFigureNow(currentView().figure(), path); }
+
+void ViewerWindow::exportFigureNow(const Figure& figure, const std::string& path) {
   const std::optional<ImageFormat> format = formatOfName(path);
   if (!format)
     throw RuntimeError(ErrorKind::BadFileNameOrNumber, quotedText(path) + " ends in none of .svg, .png and .pdf");
@@ -598,7 +793,7 @@ void ViewerWindow::exportNow(const std::string& path) {
   if (!file.open(QIODevice::WriteOnly))
     throw RuntimeError(ErrorKind::PathFileAccessError,
                        quotedText(path) + ": could not be written (" + file.errorString().toStdString() + ")");
-  writeFigure(currentView().figure(), file, *format, exportSize_->value(), path);
+  writeFigure(figure, file, *format, exportSize_->value(), path);
   if (!file.commit())
     throw RuntimeError(ErrorKind::PathFileAccessError,
                        quotedText(path) + ": could not be written (" + file.errorString().toStdString() + ")");
@@ -627,6 +822,8 @@ void ViewerWindow::showWarnings() {
     for (std::size_t k = run_->input.warnings.size(); k < run_->warnings.size(); ++k)
       text += tr("Inversion: %1\n").arg(QString::fromStdString(run_->warnings[k]));
   }
+  if (gridDocument_)
+    for (const std::string& warning : gridDocument_->warnings) text += tr("Grid: %1\n").arg(QString::fromStdString(warning));
   warningsView_->setPlainText(text);
 }
 
@@ -643,6 +840,24 @@ FigureOptions ViewerWindow::options() const {
   o.grid = grid_->isChecked();
   o.kernel = kernel_->currentIndex() == 0 ? Kernel::ExponentialKamb : Kernel::Kamb;
   o.unit = unit_->currentIndex() == 0 ? DensityUnit::StandardDeviations : DensityUnit::UniformMultiples;
+  return o;
+}
+
+// The planes, bootstrap and seed of the inversion's box: a grid table
+// holds its mechanisms' given planes, so "as the file holds them" is the
+// first.
+analysis::GridInversionOptions ViewerWindow::gridOptions() const {
+  analysis::GridInversionOptions o;
+  o.grid.method = gridMethod_->currentIndex() == 0 ? stress::GridMethod::Refined : stress::GridMethod::Linear;
+  o.grid.damping = damping_->value();
+  o.automaticDamping = autoDamping_->isChecked();
+  const std::optional<analysis::Planes> planes =
+      planes_->currentIndex() > 0 ? analysis::planesFromName(planes_->currentText().toStdString()) : std::nullopt;
+  o.grid.planes = planes == analysis::Planes::Best     ? stress::GridPlanes::Best
+                  : planes == analysis::Planes::Random ? stress::GridPlanes::Random
+                                                       : stress::GridPlanes::First;
+  o.resamples = static_cast<std::uint64_t>(resamples_->value());
+  o.seed = static_cast<std::uint64_t>(seed_->value());
   return o;
 }
 

@@ -11,6 +11,12 @@
 // their control and event and run inside the event guard; a failure on the
 // worker comes back to the GUI thread and is reported there by the guard,
 // leaving the files open before it, and their figure, as they were.
+//
+// A grid table (File > Open Grid Table, or --grid on the command line) is
+// read and inverted over its nodes on the worker in the same way
+// (analysis/Grid.h, with the panel's grid options and the inversion's
+// planes, bootstrap and seed); the Grid tab shows the node chosen in its
+// list of nodes: that node's stress figure, drawn as the Inversion tab's.
 #pragma once
 
 #include <QMainWindow>
@@ -33,6 +39,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QDragEnterEvent;
 class QDropEvent;
 class QFileDialog;
@@ -81,6 +88,20 @@ class ViewerWindow : public QMainWindow {
   // panel's planes, bootstrap and seed, on the worker, and shows the
   // stress figure in the Inversion tab.
   void invert();
+  // Reads the grid table at `path` and inverts it over its nodes on the
+  // worker with the panel's options, then shows the Grid tab; the table
+  // open before stays when this one fails or is cancelled.
+  void openGrid(const std::string& path);
+  // The grid table open, inverted again with the panel's options.
+  void invertGrid();
+  // The grid inverted last, and the Grid tab's list of its nodes and the
+  // view of the node chosen there.
+  const std::optional<GridDocument>& grid() const { return gridDocument_; }
+  QComboBox& gridNodeChooser() { return *gridNode_; }
+  NetView& gridNodeView() { return *gridNodeView_; }
+  bool showingGrid() const;
+  // Writes the figure of the grid's node chosen, as exportTo writes.
+  void exportNodeTo(const std::string& path);
   // Whether a reading or an inversion runs; the Cancel button ends it.
   bool busy() const { return job_ != nullptr; }
   QProgressBar& progressBar() { return *progressBar_; }
@@ -129,6 +150,11 @@ class ViewerWindow : public QMainWindow {
   void inversionChooser_filesSelected(const QStringList& names);
   void inversionChooser_finished();
   void invert_triggered();
+  void openGrid_triggered();
+  void invertGrid_clicked();
+  void autoDamping_toggled(bool on);
+  void gridNode_currentIndexChanged(int index);
+  void exportNode_triggered();
   void cancel_clicked();
   void progressTimer_timeout();
   NetView& currentView();
@@ -141,11 +167,16 @@ class ViewerWindow : public QMainWindow {
   void endJob();
   void filesRead(std::vector<DocumentFile> read, const std::vector<std::string>& paths, bool thenInvert);
   void inverted(analysis::InversionRun run);
+  void openGridNow(const std::string& path);
+  void gridInverted(GridDocument document);
+  void showGridNode();
+  void exportFigureNow(const Figure& figure, const std::string& path);
 
   void rebuild();
   void showWarnings();
   FigureOptions options() const;
   analysis::InversionOptions inversionOptions() const;
+  analysis::GridInversionOptions gridOptions() const;
   void showInPanel(const Show& show);
   void rememberRecent(const std::vector<std::string>& paths);
   void updateRecentMenu();
@@ -155,6 +186,7 @@ class ViewerWindow : public QMainWindow {
   platform::EventGuard guard_;
   std::vector<DocumentFile> files_;
   std::optional<analysis::InversionRun> run_;
+  std::optional<GridDocument> gridDocument_;
   std::vector<std::string> figureWarnings_;
   bool lastRunCancelled_ = false;
   bool showChosen_ = false;  // the user ticked a layer: no automatic densities
@@ -166,10 +198,20 @@ class ViewerWindow : public QMainWindow {
   QAction* closeAll_ = nullptr;
   QAction* quit_ = nullptr;
   QAction* invert_ = nullptr;
+  QAction* openGrid_ = nullptr;
+  QAction* exportNode_ = nullptr;
   QMenu* recentMenu_ = nullptr;
   NetView* netView_ = nullptr;
   NetView* stressView_ = nullptr;
   QTabWidget* views_ = nullptr;
+  QWidget* gridTab_ = nullptr;
+  QComboBox* gridNode_ = nullptr;
+  NetView* gridNodeView_ = nullptr;
+  QComboBox* gridMethod_ = nullptr;
+  QDoubleSpinBox* damping_ = nullptr;
+  QCheckBox* autoDamping_ = nullptr;
+  QSpinBox* leastEvents_ = nullptr;
+  QPushButton* invertGridButton_ = nullptr;
   QComboBox* planes_ = nullptr;
   QSpinBox* resamples_ = nullptr;
   QSpinBox* seed_ = nullptr;
