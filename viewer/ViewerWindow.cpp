@@ -20,6 +20,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
@@ -346,7 +348,15 @@ void ViewerWindow::createSidePanel() {
   auto* dock = new QDockWidget(tr("Stereonet"), this);
   dock->setObjectName(QStringLiteral("sidePanel"));
   dock->setFeatures(QDockWidget::DockWidgetMovable);
-  dock->setWidget(panel);
+  // In a scroll area: the panel's boxes need more height than a laptop's
+  // screen gives the window, which must not grow past it.
+  auto* scroll = new QScrollArea(dock);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(panel);
+  scroll->setMinimumWidth(panel->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+  dock->setWidget(scroll);
   addDockWidget(Qt::RightDockWidgetArea, dock);
 }
 
