@@ -814,6 +814,12 @@ void paint(QPainter& painter, const Figure& figure, QSizeF size) {
   painter.restore();
 }
 
+QColor sigmaColour(std::size_t k) { return kSigma[k]; }
+
+void paintSigmaSymbol(QPainter& painter, std::size_t k, QPointF at, double unit) {
+  drawSigmaSymbol(painter, k, at, unit);
+}
+
 std::optional<ImageFormat> formatOfName(std::string_view name) {
   const std::size_t dot = name.find_last_of('.');
   if (dot == std::string_view::npos) return std::nullopt;

@@ -30,6 +30,7 @@
 // fault at its normal and shear stress, axes labelled sigma n and tau.
 #pragma once
 
+#include <QColor>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -62,6 +63,12 @@ FigureLayout layoutFor(QSizeF size, bool stress = false);
 
 // Draws the whole figure in the rectangle (0, 0, size).
 void paint(QPainter& painter, const Figure& figure, QSizeF size);
+
+// The principal stresses as every stress figure marks them (k 0, 1, 2):
+// sigma1 a red circle, sigma2 a green triangle, sigma3 a blue square, about
+// 13 `unit`s across with a white edge.
+QColor sigmaColour(std::size_t k);
+void paintSigmaSymbol(QPainter& painter, std::size_t k, QPointF at, double unit);
 
 enum class ImageFormat { Svg, Png, Pdf };
 // The format a file name asks for by its extension (.svg, .png, .pdf, any
