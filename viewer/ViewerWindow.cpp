@@ -50,7 +50,9 @@
 
 #include "analysis/FigureBuild.h"
 #include "analysis/Files.h"
+#include "analysis/GridFigure.h"
 #include "analysis/GridNodeFigure.h"
+#include "stereonet/GridRender.h"
 #include "textrec/Number.h"
 #include "textrec/RuntimeError.h"
 
@@ -205,13 +207,20 @@ void ViewerWindow::createNetView() {
   views_->addTab(netView_, tr("Stereonet"));
   views_->addTab(stressView_, tr("Inversion"));
 
-  // The grid: its nodes listed by their places (the keyboard's way to a
-  // node), and the stress figure of the node chosen.
+  // The grid: its overview, its nodes listed by their places (the
+  // keyboard's way to a node), and the stress figure of the node chosen.
   gridTab_ = new QWidget(views_);
   gridTab_->setObjectName(QStringLiteral("gridTab"));
   auto* gridLayout = new QVBoxLayout(gridTab_);
   gridLayout->setContentsMargins(4, 4, 4, 4);
   auto* nodeRow = new QHBoxLayout;
+  gridKind_ = comboOf(gridTab_, {"profile", "stereonets on the map", "SHmax on the map"});
+  gridKind_->setObjectName(QStringLiteral("gridKind"));
+  auto* kindLabel = new QLabel(tr("&Overview:"), gridTab_);
+  kindLabel->setBuddy(gridKind_);
+  nodeRow->addWidget(kindLabel);
+  nodeRow->addWidget(gridKind_);
+  nodeRow->addSpacing(16);
   gridNode_ = new QComboBox(gridTab_);
   gridNode_->setObjectName(QStringLiteral("gridNode"));
   gridNode_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -223,6 +232,9 @@ void ViewerWindow::createNetView() {
   gridLayout->addLayout(nodeRow);
   auto* gridSplitter = new QSplitter(Qt::Horizontal, gridTab_);
   gridSplitter->setObjectName(QStringLiteral("gridSplitter"));
+  gridView_ = new GridView(gridSplitter);
+  gridView_->setObjectName(QStringLiteral("gridView"));
+  gridSplitter->addWidget(gridView_);
   gridNodeView_ = new NetView(gridSplitter);
   gridNodeView_->setObjectName(QStringLiteral("gridNodeView"));
   gridSplitter->addWidget(gridNodeView_);
@@ -387,6 +399,8 @@ void ViewerWindow::connectEvents() {
   connect(invertGridButton_, &QPushButton::clicked, this, &ViewerWindow::invertGrid_clicked);
   connect(autoDamping_, &QCheckBox::toggled, this, &ViewerWindow::autoDamping_toggled);
   connect(gridNode_, &QComboBox::currentIndexChanged, this, &ViewerWindow::gridNode_currentIndexChanged);
+  connect(gridKind_, &QComboBox::currentIndexChanged, this, &ViewerWindow::gridKind_currentIndexChanged);
+  connect(gridView_, &GridView::nodeClicked, this, &ViewerWindow::gridView_nodeClicked);
   connect(cancelButton_, &QPushButton::clicked, this, &ViewerWindow::cancel_clicked);
   connect(&progressTimer_, &QTimer::timeout, this, &ViewerWindow::progressTimer_timeout);
   connect(recentMenu_, &QMenu::triggered, this, &ViewerWindow::recentFile_triggered);
@@ -497,6 +511,16 @@ void ViewerWindow::gridNode_currentIndexChanged(int) {
   guard_.run([&] { showGridNode(); });
 }
 
+void ViewerWindow::gridKind_currentIndexChanged(int) {
+  guard_.run([&] { showGridOverview(); });
+}
+
+// A node clicked on the overview is chosen in the list, whose change
+// shows its figure.
+void ViewerWindow::gridView_nodeClicked(int node) {
+  guard_.run([&] { guard_.raise([&] { gridNode_->setCurrentIndex(node); }); });
+}
+
 void ViewerWindow::exportNode_triggered() {
   guard_.run([&] {
     QFileDialog dialog(this, tr("Export the node's figure"));
@@ -536,10 +560,7 @@ bool ViewerWindow::showingInversion() const { return views_->currentWidget() == 
 
 bool ViewerWindow::showingGrid() const { return views_->currentWidget() == gridTab_; }
 
-NetView& ViewerWindow::currentView() {
-  if (showingGrid()) return *gridNodeView_;
-  return showingInversion() ? *stressView_ : *netView_;
-}
+NetView& ViewerWindow::currentView() { return showingInversion() ? *stressView_ : *netView_; }
 
 void ViewerWindow::exportFigure_triggered() {
   guard_.run([&] {
@@ -560,6 +581,8 @@ void ViewerWindow::closeAll_triggered() {
     files_.clear();
     gridDocument_.reset();
     gridNode_->clear();
+    showGridOverview();
+    invertGridButton_->setEnabled(false);
     rebuild();
     updateFileList();
   });
@@ -766,12 +789,17 @@ void ViewerWindow::gridInverted(GridDocument document) {
   gridDocument_ = std::move(document);
   invertGridButton_->setEnabled(true);
   {
+    // The overview's kind the grid's own (a profile for nodes on a line).
+    const QSignalBlocker kindBlocker(gridKind_);
+    gridKind_->setCurrentIndex(static_cast<int>(
+        defaultGridFigureKind(analysis::gridNodeMarks(gridDocument_->run), gridDocument_->run.dimensions)));
     const QSignalBlocker blocker(gridNode_);
     gridNode_->clear();
     for (std::size_t node = 0; node < gridDocument_->run.grid.occupied; ++node)
       gridNode_->addItem(QString::fromStdString(analysis::gridNodeText(gridDocument_->run, node)));
     gridNode_->setCurrentIndex(0);
   }
+  showGridOverview();
   showGridNode();
   views_->setCurrentWidget(gridTab_);
   showWarnings();
@@ -785,6 +813,7 @@ void ViewerWindow::gridInverted(GridDocument document) {
 void ViewerWindow::showGridNode() {
   const int node = gridNode_->currentIndex();
   exportNode_->setEnabled(gridDocument_ && node >= 0);
+  gridView_->setChosen(node >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(node)) : std::nullopt);
   if (!gridDocument_ || node < 0) {
     gridNodeView_->setFigure(Figure{});
     return;
@@ -793,9 +822,39 @@ void ViewerWindow::showGridNode() {
       analysis::gridNodeFigure(gridDocument_->run, static_cast<std::size_t>(node), options().net, gridDocument_->path));
 }
 
-void ViewerWindow::exportNow(const std::string& path) { exportFigureNow(currentView().figure(), path); }
+// The overview of the grid held, of the kind chosen.
+void ViewerWindow::showGridOverview() {
+  if (!gridDocument_) {
+    gridView_->setFigure(GridFigure{});
+    return;
+  }
+  // The table by its name, as the node's figure names it.
+  gridView_->setFigure(analysis::gridFigure(gridDocument_->run, static_cast<GridFigureKind>(gridKind_->currentIndex()),
+                                            std::filesystem::path(gridDocument_->path).filename().string()));
+}
+
+// The tab shown: in the Grid tab its overview (the node's figure has an
+// export of its own).
+void ViewerWindow::exportNow(const std::string& path) {
+  if (showingGrid()) {
+    if (!gridDocument_)
+      throw RuntimeError(ErrorKind::InvalidProcedureCall, "no grid is open to export: open a grid table first");
+    const GridFigure& overview = gridView_->figure();
+    exportWith(path, [&](QIODevice& device, ImageFormat format) {
+      writeGridFigure(overview, device, format, exportSize_->value(), path);
+    });
+    return;
+  }
+  exportFigureNow(currentView().figure(), path);
+}
 
 void ViewerWindow::exportFigureNow(const Figure& figure, const std::string& path) {
+  exportWith(path, [&](QIODevice& device, ImageFormat format) {
+    writeFigure(figure, device, format, exportSize_->value(), path);
+  });
+}
+
+void ViewerWindow::exportWith(const std::string& path, const std::function<void(QIODevice&, ImageFormat)>& write) {
   const std::optional<ImageFormat> format = formatOfName(path);
   if (!format)
     throw RuntimeError(ErrorKind::BadFileNameOrNumber, quotedText(path) + " ends in none of .svg, .png and .pdf");
@@ -803,7 +862,7 @@ void ViewerWindow::exportFigureNow(const Figure& figure, const std::string& path
   if (!file.open(QIODevice::WriteOnly))
     throw RuntimeError(ErrorKind::PathFileAccessError,
                        quotedText(path) + ": could not be written (" + file.errorString().toStdString() + ")");
-  writeFigure(figure, file, *format, exportSize_->value(), path);
+  write(file, *format);
   if (!file.commit())
     throw RuntimeError(ErrorKind::PathFileAccessError,
                        quotedText(path) + ": could not be written (" + file.errorString().toStdString() + ")");

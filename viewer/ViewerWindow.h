@@ -15,19 +15,23 @@
 // A grid table (File > Open Grid Table, or --grid on the command line) is
 // read and inverted over its nodes on the worker in the same way
 // (analysis/Grid.h, with the panel's grid options and the inversion's
-// planes, bootstrap and seed); the Grid tab shows the node chosen in its
-// list of nodes: that node's stress figure, drawn as the Inversion tab's.
+// planes, bootstrap and seed); the Grid tab shows the grid's overview (a
+// profile, small stereonets on a map, or the SHmax map) beside the node
+// chosen on it or in its list of nodes: that node's stress figure, drawn
+// as the Inversion tab's.
 #pragma once
 
 #include <QMainWindow>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Document.h"
+#include "GridView.h"
 #include "NetView.h"
 #include "analysis/Inversion.h"
 #include "platform/EventGuard.h"
@@ -43,6 +47,7 @@ class QDoubleSpinBox;
 class QDragEnterEvent;
 class QDropEvent;
 class QFileDialog;
+class QIODevice;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -98,6 +103,8 @@ class ViewerWindow : public QMainWindow {
   // view of the node chosen there.
   const std::optional<GridDocument>& grid() const { return gridDocument_; }
   QComboBox& gridNodeChooser() { return *gridNode_; }
+  QComboBox& gridKindChooser() { return *gridKind_; }
+  GridView& gridView() { return *gridView_; }
   NetView& gridNodeView() { return *gridNodeView_; }
   bool showingGrid() const;
   // Writes the figure of the grid's node chosen, as exportTo writes.
@@ -154,6 +161,8 @@ class ViewerWindow : public QMainWindow {
   void invertGrid_clicked();
   void autoDamping_toggled(bool on);
   void gridNode_currentIndexChanged(int index);
+  void gridKind_currentIndexChanged(int index);
+  void gridView_nodeClicked(int node);
   void exportNode_triggered();
   void cancel_clicked();
   void progressTimer_timeout();
@@ -170,7 +179,9 @@ class ViewerWindow : public QMainWindow {
   void openGridNow(const std::string& path);
   void gridInverted(GridDocument document);
   void showGridNode();
+  void showGridOverview();
   void exportFigureNow(const Figure& figure, const std::string& path);
+  void exportWith(const std::string& path, const std::function<void(QIODevice&, ImageFormat)>& write);
 
   void rebuild();
   void showWarnings();
@@ -206,6 +217,8 @@ class ViewerWindow : public QMainWindow {
   QTabWidget* views_ = nullptr;
   QWidget* gridTab_ = nullptr;
   QComboBox* gridNode_ = nullptr;
+  QComboBox* gridKind_ = nullptr;
+  GridView* gridView_ = nullptr;
   NetView* gridNodeView_ = nullptr;
   QComboBox* gridMethod_ = nullptr;
   QDoubleSpinBox* damping_ = nullptr;

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/ScriptedPlatform.h"
+#include "stereonet/GridRender.h"
 #include "testsupport/TempFolder.h"
 
 namespace orvanta::stereonet {
@@ -341,15 +342,18 @@ TEST_F(Viewer, ThePlanesChoiceReachesTheInversionAndFailedResamplesAreShown) {
 const std::string kGridTable = kStressData + "/grid_exact_slips.txt";
 
 // A grid table opened is inverted over its nodes on the worker; the Grid
-// tab lists the nodes by place, and a node chosen there shows its own
-// stress figure: its mechanisms, its axes and cones, phi and its interval.
-// A node too small is left out and named in the warnings.
+// tab draws its overview and lists the nodes by place, and a node chosen
+// there or clicked on the overview shows its own stress figure: its
+// mechanisms, its axes and cones, phi and its interval. A node too small
+// is left out and named in the warnings. Export writes the overview in
+// the Grid tab; the node's figure has its own.
 TEST_F(Viewer, AGridTableIsInvertedAndANodeChosenShowsItsStressFigure) {
   std::string table = contents(kGridTable);
   table += "7 0 10 40 90\n";  // a node of one mechanism
   folder.write("grid.txt", table);
   ViewerWindow window(platform);
   window.resize(1200, 820);
+  window.show();
   bootstrapBox(window)->setValue(50);
   QSpinBox* least = window.findChild<QSpinBox*>(QStringLiteral("leastEvents"));
   ASSERT_NE(least, nullptr);
@@ -364,6 +368,10 @@ TEST_F(Viewer, AGridTableIsInvertedAndANodeChosenShowsItsStressFigure) {
   QComboBox& nodes = window.gridNodeChooser();
   ASSERT_EQ(nodes.count(), 3);
   EXPECT_EQ(nodes.itemText(0), QStringLiteral("0 0, 8 mechanisms"));
+  // Nodes along x: a profile, one column per node.
+  EXPECT_EQ(window.gridView().figure().nodes.size(), 3u);
+  EXPECT_EQ(window.gridView().figure().kind, GridFigureKind::Profile);
+  EXPECT_EQ(window.gridKindChooser().currentIndex(), 0);
   EXPECT_TRUE(window.warningsText().contains(
       QStringLiteral("Grid: node 7 0 left out: 1 mechanism, fewer than the least of 2")))
       << window.warningsText().toStdString();
@@ -372,7 +380,7 @@ TEST_F(Viewer, AGridTableIsInvertedAndANodeChosenShowsItsStressFigure) {
   nodes.setFocus();
   QTest::keyClick(&nodes, Qt::Key_Down);
   ASSERT_EQ(nodes.currentIndex(), 1);
-  const Figure& figure = window.gridNodeView().figure();
+  const Figure figure = window.gridNodeView().figure();
   ASSERT_TRUE(figure.stress);
   ASSERT_EQ(figure.sources.size(), 1u);
   EXPECT_NE(figure.sources[0].name.find("grid.txt, node 1 0"), std::string::npos) << figure.sources[0].name;
@@ -389,13 +397,35 @@ TEST_F(Viewer, AGridTableIsInvertedAndANodeChosenShowsItsStressFigure) {
   EXPECT_NEAR(figure.stress->axes[0].axis.trendPlunge().plunge, 60, 0.5);
   EXPECT_NEAR(figure.stress->phi, 0.35, 0.01);
 
+  // A click on the third node's column of the profile, and on its small
+  // net once the overview shows the map's stereonets.
+  GridView& overview = window.gridView();
+  const auto clickNode = [&](std::size_t node) {
+    const QPointF at = gridNodeBox(overview.figure(), QSizeF(overview.size()), node).center();
+    ASSERT_EQ(gridNodeAt(overview.figure(), QSizeF(overview.size()), at, 6), node);
+    QTest::mouseClick(&overview, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+  };
+  clickNode(2);
+  EXPECT_EQ(nodes.currentIndex(), 2);
+  EXPECT_NE(window.gridNodeView().figure().sources[0].name.find("grid.txt, node 2 0"), std::string::npos);
+  EXPECT_EQ(window.gridNodeView().figure().stress->phi, run.result.nodes[2].stress.phi);
+  window.gridKindChooser().setCurrentIndex(1);
+  EXPECT_EQ(overview.figure().kind, GridFigureKind::Stereonets);
+  clickNode(0);
+  EXPECT_EQ(nodes.currentIndex(), 0);
+  EXPECT_NE(window.gridNodeView().figure().sources[0].name.find("grid.txt, node 0 0"), std::string::npos);
+  EXPECT_EQ(window.gridNodeView().figure().stress->phi, run.result.nodes[0].stress.phi);
+  window.exportTo(folder.pathOf("overview.svg"));
+  EXPECT_NE(contents(folder.pathOf("overview.svg")).find("Principal stresses at the nodes"), std::string::npos);
+  nodes.setCurrentIndex(1);
+
   // The node's figure follows the net chosen, and is exported with its
   // Mohr diagram.
   QComboBox* projection = comboOffering(window, "equal-angle (Wulff)");
   ASSERT_NE(projection, nullptr);
   projection->setCurrentIndex(1);
   EXPECT_EQ(window.gridNodeView().figure().net.projection(), Projection::EqualAngle);
-  EXPECT_EQ(window.gridNodeView().figure().sources[0].name, figure.sources[0].name);
+  EXPECT_NE(window.gridNodeView().figure().sources[0].name.find("grid.txt, node 1 0"), std::string::npos);
   window.exportNodeTo(folder.pathOf("node.svg"));
   EXPECT_NE(contents(folder.pathOf("node.svg")).find("Mohr diagram"), std::string::npos);
   EXPECT_TRUE(platform.reportedErrors.empty());
