@@ -786,18 +786,31 @@ void ViewerWindow::gridInverted(GridDocument document) {
     statusBar()->showMessage(tr("Grid inversion cancelled: the grid shown is the one before"), 5000);
     return;
   }
+  // The same table inverted again keeps the overview's kind and the node
+  // chosen, when its nodes are still the same; another table starts at
+  // its own kind (a profile for nodes on a line) and its first node.
+  const std::vector<std::string> before = [&] {
+    std::vector<std::string> items;
+    for (int i = 0; i < gridNode_->count(); ++i) items.push_back(gridNode_->itemText(i).toStdString());
+    return items;
+  }();
+  const bool sameTable = gridDocument_ && gridDocument_->path == document.path;
   gridDocument_ = std::move(document);
   invertGridButton_->setEnabled(true);
+  std::vector<std::string> items;
+  for (std::size_t node = 0; node < gridDocument_->run.grid.occupied; ++node)
+    items.push_back(analysis::gridNodeText(gridDocument_->run, node));
+  const bool sameNodes = sameTable && items == before;
   {
-    // The overview's kind the grid's own (a profile for nodes on a line).
     const QSignalBlocker kindBlocker(gridKind_);
-    gridKind_->setCurrentIndex(static_cast<int>(
-        defaultGridFigureKind(analysis::gridNodeMarks(gridDocument_->run), gridDocument_->run.dimensions)));
+    if (!sameTable)
+      gridKind_->setCurrentIndex(static_cast<int>(
+          defaultGridFigureKind(analysis::gridNodeMarks(gridDocument_->run), gridDocument_->run.dimensions)));
     const QSignalBlocker blocker(gridNode_);
+    const int chosen = sameNodes ? gridNode_->currentIndex() : 0;
     gridNode_->clear();
-    for (std::size_t node = 0; node < gridDocument_->run.grid.occupied; ++node)
-      gridNode_->addItem(QString::fromStdString(analysis::gridNodeText(gridDocument_->run, node)));
-    gridNode_->setCurrentIndex(0);
+    for (const std::string& item : items) gridNode_->addItem(QString::fromStdString(item));
+    gridNode_->setCurrentIndex(std::max(chosen, 0));
   }
   showGridOverview();
   showGridNode();

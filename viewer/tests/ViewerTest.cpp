@@ -443,6 +443,7 @@ TEST_F(Viewer, ACancelledOrFailedGridRunLeavesTheGridShownBefore) {
   ASSERT_TRUE(window.grid());
   ASSERT_FALSE(window.grid()->run.spread);
   window.gridNodeChooser().setCurrentIndex(2);
+  window.gridKindChooser().setCurrentIndex(2);  // the SHmax map
 
   bootstrapBox(window)->setValue(1'000'000);
   window.invertGrid();
@@ -470,14 +471,20 @@ TEST_F(Viewer, ACancelledOrFailedGridRunLeavesTheGridShownBefore) {
   EXPECT_EQ(window.grid()->path, kGridTable);
   EXPECT_EQ(window.gridNodeChooser().count(), 3);
 
-  // Usable after both: a bootstrap of a few resamples runs to its end.
+  // Usable after both: a bootstrap of a few resamples runs to its end,
+  // and the same table inverted again keeps the node and the overview
+  // chosen.
   bootstrapBox(window)->setValue(20);
   window.invertGrid();
   settle(window);
   EXPECT_EQ(platform.reportedErrors.size(), 1u);
   EXPECT_FALSE(window.lastRunCancelled());
   ASSERT_TRUE(window.grid()->run.spread);
+  EXPECT_EQ(window.gridNodeChooser().currentIndex(), 2);
+  EXPECT_NE(window.gridNodeView().figure().sources.at(0).name.find("node 2 0"), std::string::npos);
   EXPECT_TRUE(window.gridNodeView().figure().stress->axes[0].cone95);
+  EXPECT_EQ(window.gridView().figure().kind, GridFigureKind::Shmax);
+  EXPECT_TRUE(window.gridView().figure().nodes.at(2).shmax95);
 }
 
 }  // namespace
