@@ -81,9 +81,13 @@ GridDocument invertGridTable(const std::string& path, const analysis::GridInvers
     note += std::to_string(leastEvents);
     document.warnings.push_back(std::move(note));
   });
-  if (nodes.nodes.empty())
-    throw RuntimeError(ErrorKind::InvalidProcedureCall, quotedText(input.shownName()) + ": every node has fewer than " +
-                                                            std::to_string(leastEvents) + " mechanisms");
+  if (nodes.nodes.empty()) {
+    std::string detail = quotedText(input.shownName());
+    detail += ": every node has fewer than ";
+    detail += std::to_string(leastEvents);
+    detail += " mechanisms";
+    throw RuntimeError(ErrorKind::InvalidProcedureCall, detail);
+  }
   document.run = analysis::runGridInversion(std::move(nodes), options, control);
   for (const std::string& warning : document.run.warnings) document.warnings.push_back(warning);
   return document;

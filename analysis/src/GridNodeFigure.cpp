@@ -7,9 +7,14 @@ namespace orvanta::analysis {
 namespace {
 
 void checkNode(const GridRun& run, std::size_t node) {
-  if (node >= run.grid.occupied || node >= run.result.nodes.size())
-    throw RuntimeError(ErrorKind::InvalidProcedureCall, "the grid has no node " + std::to_string(node + 1) + " of " +
-                                                            std::to_string(run.grid.occupied));
+  if (node < run.grid.occupied && node < run.result.nodes.size()) return;
+  // Appended piece by piece, as placeText is (GCC 12 misreads a literal
+  // plus a temporary string in Release).
+  std::string detail = "the grid has no node ";
+  detail += std::to_string(node + 1);
+  detail += " of ";
+  detail += std::to_string(run.grid.occupied);
+  throw RuntimeError(ErrorKind::InvalidProcedureCall, detail);
 }
 
 }  // namespace
