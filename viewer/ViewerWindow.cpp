@@ -213,6 +213,41 @@ void ViewerWindow::createNetView() {
   gridTab_->setObjectName(QStringLiteral("gridTab"));
   auto* gridLayout = new QVBoxLayout(gridTab_);
   gridLayout->setContentsMargins(4, 4, 4, 4);
+  // The grid inversion's own options, with the tab they act on; the
+  // planes, bootstrap and seed are the side panel's Inversion box. Their
+  // defaults are orvanta-cli invert-grid's.
+  const stress::GridOptions gridDefaults;
+  auto* optionRow = new QHBoxLayout;
+  gridMethod_ = comboOf(gridTab_, {"refined", "linear"});
+  gridMethod_->setToolTip(tr("Refined: the least angular misfit with the damping between neighbours, from the "
+                             "damped linear inversion (linear: that alone)."));
+  damping_ = new QDoubleSpinBox(gridTab_);
+  damping_->setRange(0, 10000);
+  damping_->setDecimals(3);
+  damping_->setSingleStep(0.1);
+  damping_->setValue(gridDefaults.damping);
+  autoDamping_ = new QCheckBox(tr("auto"), gridTab_);
+  autoDamping_->setToolTip(tr("The corner of the trade-off curve between model length and data misfit."));
+  leastEvents_ = new QSpinBox(gridTab_);
+  leastEvents_->setObjectName(QStringLiteral("leastEvents"));
+  leastEvents_->setRange(0, 1'000'000);
+  leastEvents_->setToolTip(tr("Nodes with fewer mechanisms are left out and named in the warnings."));
+  invertGridButton_ = new QPushButton(tr("Invert &Grid Again"), gridTab_);
+  invertGridButton_->setEnabled(false);
+  const std::pair<const char*, QWidget*> options[] = {
+      {"&Method:", gridMethod_}, {"&Damping:", damping_}, {nullptr, autoDamping_}, {"&Least mechanisms:", leastEvents_}};
+  for (const auto& [label, widget] : options) {
+    if (label != nullptr) {
+      auto* name = new QLabel(tr(label), gridTab_);
+      name->setBuddy(widget);
+      optionRow->addWidget(name);
+    }
+    optionRow->addWidget(widget);
+    optionRow->addSpacing(label != nullptr && widget != damping_ ? 12 : 0);
+  }
+  optionRow->addWidget(invertGridButton_);
+  optionRow->addStretch(1);
+  gridLayout->addLayout(optionRow);
   auto* nodeRow = new QHBoxLayout;
   gridKind_ = comboOf(gridTab_, {"profile", "stereonets on the map", "SHmax on the map"});
   gridKind_->setObjectName(QStringLiteral("gridKind"));
@@ -314,35 +349,6 @@ void ViewerWindow::createSidePanel() {
   stressForm->addRow(invertButton_);
   layout->addWidget(stressBox);
 
-  // The grid inversion's own options, with the planes, bootstrap and seed
-  // above; their defaults are orvanta-cli invert-grid's.
-  const stress::GridOptions gridDefaults;
-  auto* gridBox = new QGroupBox(tr("Grid inversion"), panel);
-  auto* gridForm = new QFormLayout(gridBox);
-  gridMethod_ = comboOf(gridBox, {"refined", "linear"});
-  gridMethod_->setToolTip(tr("Refined: the least angular misfit with the damping between neighbours, from the "
-                             "damped linear inversion (linear: that alone)."));
-  damping_ = new QDoubleSpinBox(gridBox);
-  damping_->setRange(0, 10000);
-  damping_->setDecimals(3);
-  damping_->setSingleStep(0.1);
-  damping_->setValue(gridDefaults.damping);
-  autoDamping_ = new QCheckBox(tr("auto"), gridBox);
-  autoDamping_->setToolTip(tr("The corner of the trade-off curve between model length and data misfit."));
-  auto* dampingRow = new QHBoxLayout;
-  dampingRow->addWidget(damping_, 1);
-  dampingRow->addWidget(autoDamping_);
-  leastEvents_ = new QSpinBox(gridBox);
-  leastEvents_->setObjectName(QStringLiteral("leastEvents"));
-  leastEvents_->setRange(0, 1'000'000);
-  leastEvents_->setToolTip(tr("Nodes with fewer mechanisms are left out and named in the warnings."));
-  gridForm->addRow(tr("Method:"), gridMethod_);
-  gridForm->addRow(tr("Damping:"), dampingRow);
-  gridForm->addRow(tr("Least mechanisms:"), leastEvents_);
-  invertGridButton_ = new QPushButton(tr("Invert &Grid Again"), gridBox);
-  invertGridButton_->setEnabled(false);
-  gridForm->addRow(invertGridButton_);
-  layout->addWidget(gridBox);
 
   auto* exportForm = new QFormLayout;
   exportSize_ = new QSpinBox(panel);
