@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "GridFigureOutput.h"
 #include "Options.h"
 #include "StressRun.h"
 #include "Subcommand.h"
@@ -143,6 +144,7 @@ void invertGrid(Call& call) {
   if (const std::optional<std::string> name = call.value("--residuals")) {
     residuals = analysis::openOutput(*name, {&input});
   }
+  const std::unique_ptr<GridFigureOutput> figure = gridFigureOutput(call, input);
 
   const suitefiles::GridTable table = analysis::readGridTable(input, [&call](const RuntimeError& warning) {
     call.err << "orvanta-cli: warning: " << warning.detail() << '\n';
@@ -216,6 +218,9 @@ void invertGrid(Call& call) {
     out.rows.push_back(std::move(row));
   }
   const std::string text = formatted(out, format);
+  // The figure is painted before any output takes its name, so that a
+  // figure that cannot be written leaves no table either.
+  if (figure) figure->write(run, input.shownName());
   if (output) {
     writeAll(*output, text);
   } else {
@@ -243,23 +248,26 @@ void invertGrid(Call& call) {
     }
     writeAll(*residuals, formatted(misfits, format));
   }
+  if (figure) figure->commit();
 }
 
 }  // namespace
 
 std::vector<Subcommand> gridSubcommands() {
+  std::vector<Option> options = {
+      {"--output", "OUT", "the table into OUT instead of standard output"},
+      {"--damping", "E|auto", "the damping between neighbours (1 when not given); auto: the trade-off corner"},
+      {"--time-space-ratio", "R", "time neighbours damped by E R (1 when not given)"},
+      {"--min-events", "N", "nodes with fewer mechanisms are left out, named on standard error"},
+      {"--method", "linear|refined", "the damped linear inversion alone, or refined (the default)"},
+      {"--planes", "first|best|random", "the given plane (default), the more unstable, or random"},
+      {"--fraction-valid", "F", "--planes random: the given plane with probability F (0.5)"},
+      bootstrapOptionRow("every node's mechanisms: "), seedOptionRow(),
+      {"--format", "table|csv|json", "the output's form (table when not given)"},
+      {"--residuals", "OUT", "per mechanism: place, line, plane used, misfit, predicted slip trend and plunge"}};
+  for (const Option& row : gridFigureOptionRows()) options.push_back(row);
   return {
-      {"invert-grid", "", {"IN"}, false,
-       {{"--output", "OUT", "the table into OUT instead of standard output"},
-        {"--damping", "E|auto", "the damping between neighbours (1 when not given); auto: the trade-off corner"},
-        {"--time-space-ratio", "R", "time neighbours damped by E R (1 when not given)"},
-        {"--min-events", "N", "nodes with fewer mechanisms are left out, named on standard error"},
-        {"--method", "linear|refined", "the damped linear inversion alone, or refined (the default)"},
-        {"--planes", "first|best|random", "the given plane (default), the more unstable, or random"},
-        {"--fraction-valid", "F", "--planes random: the given plane with probability F (0.5)"},
-        bootstrapOptionRow("every node's mechanisms: "), seedOptionRow(),
-        {"--format", "table|csv|json", "the output's form (table when not given)"},
-        {"--residuals", "OUT", "per mechanism: place, line, plane used, misfit, predicted slip trend and plunge"}},
+      {"invert-grid", "", {"IN"}, false, std::move(options),
        "The stress at every node of a grid of focal mechanisms, neighbours damped\n"
        "together (Hardebeck and Michael 2006). IN is a grid table, one mechanism a\n"
        "line: \"x y dip-direction dip rake\" or \"x y z t dip-direction dip rake\";\n"
@@ -283,7 +291,19 @@ std::vector<Subcommand> gridSubcommands() {
        "(Lund and Townend 2007; nan where undefined), regime the World Stress\n"
        "Map class (Zoback 1992): NF NS SS TS TF U. The bootstrap resamples every\n"
        "node's mechanisms, all nodes solved together; the same seed gives the\n"
-       "same figures on every machine and any number of cores.\n",
+       "same figures on every machine and any number of cores.\n"
+       "--figure OUT draws the nodes into OUT (SVG, PNG or PDF by its\n"
+       "extension), which appears only when the run succeeds. profile: the\n"
+       "trends (0-360) and plunges of sigma1 (red circle), sigma2 (green\n"
+       "triangle) and sigma3 (blue square) and phi over the distance along the\n"
+       "profile (the one coordinate that varies, else along the line of the\n"
+       "nodes); stereonets: a map (x east, y north) with a small equal-area\n"
+       "lower-hemisphere net of the three axes at every node; shmax: the map\n"
+       "with a bar along SHmax at every node, coloured by regime. With\n"
+       "--bootstrap, the 95% cones and intervals too (on a profile a cone of\n"
+       "c about an axis of plunge p spans the plunges p - c to p + c and the\n"
+       "trends within asin(sin c / cos p)).\n"
+       "  orvanta-cli invert-grid grid.txt --bootstrap 500 --figure-kind shmax --figure map.png\n",
        &invertGrid},
   };
 }

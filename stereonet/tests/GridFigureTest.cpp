@@ -87,18 +87,26 @@ TEST(GridFigure, TickSteps) {
 
 TEST(GridFigure, MapLayoutPlacesEveryNodeInItsCell) {
   // A 3 x 2 map of step 10: the frame spans -5..25 by -5..15 (30 by 20),
-  // fitted into 600 x 600 at 20 units per step unit, centred vertically.
+  // fitted into 600 x 600 at 20 units per step unit, at the top; in a
+  // tall narrow rectangle it is centred across.
   const std::vector<GridNodeMark> nodes = nodesAt({{0, 0}, {10, 0}, {20, 0}, {0, 10}, {10, 10}, {20, 10}});
   const GridMapLayout map = gridMapLayout(nodes, 0, 0, 600, 600);
   EXPECT_DOUBLE_EQ(map.step, 10);
   EXPECT_DOUBLE_EQ(map.scale, 20);
-  EXPECT_DOUBLE_EQ(map.top, 100);
+  EXPECT_DOUBLE_EQ(map.top, 0);
+  EXPECT_DOUBLE_EQ(map.height, 400);
   EXPECT_DOUBLE_EQ(map.radius, 0.45 * 200);
   ASSERT_EQ(map.centres.size(), 6u);
   EXPECT_DOUBLE_EQ(map.centres[0].x, 100);  // x 0: 5 step units from the left
-  EXPECT_DOUBLE_EQ(map.centres[0].y, 400);  // y 0: the lower row, y down on the page
+  EXPECT_DOUBLE_EQ(map.centres[0].y, 300);  // y 0: the lower row, y down on the page
   EXPECT_DOUBLE_EQ(map.centres[5].x, 500);
-  EXPECT_DOUBLE_EQ(map.centres[5].y, 200);
+  EXPECT_DOUBLE_EQ(map.centres[5].y, 100);
+  const GridMapLayout narrow = gridMapLayout(nodes, 10, 20, 300, 900);
+  EXPECT_DOUBLE_EQ(narrow.scale, 10);
+  EXPECT_DOUBLE_EQ(narrow.left, 10);
+  EXPECT_DOUBLE_EQ(narrow.top, 20);
+  const GridMapLayout wide = gridMapLayout(nodes, 0, 0, 900, 200);
+  EXPECT_DOUBLE_EQ(wide.left, 300);  // 300 wide at 10 per unit, in 900
 
   // Four nodes of one place at four depths share its cell, two by two, the
   // shallowest at the top left; the lone node keeps the middle of its own.

@@ -159,6 +159,14 @@ TEST(GridRender, WritesSvgOfEveryKind) {
     }
     EXPECT_FALSE(xml.hasError()) << gridFigureKindName(kind);
     EXPECT_GT(paths, 6) << gridFigureKindName(kind);
+    // A profile is square; a map of 3 x 2 nodes as high as it needs, not
+    // less than two thirds of its width.
+    const QSizeF size = gridFigureSize(map(kind), 600);
+    EXPECT_EQ(size.width(), 600);
+    if (kind == GridFigureKind::Profile)
+      EXPECT_EQ(size.height(), 600);
+    else
+      EXPECT_TRUE(size.height() >= 400 && size.height() < 600) << size.height();
   }
 }
 

@@ -168,7 +168,7 @@ GridMapLayout gridMapLayout(const std::vector<GridNodeMark>& nodes, double left,
   layout.width = (layout.xMax - layout.xMin) * layout.scale;
   layout.height = (layout.yMax - layout.yMin) * layout.scale;
   layout.left = left + (width - layout.width) / 2;
-  layout.top = top + (height - layout.height) / 2;
+  layout.top = top;  // at the top: room left over falls below the map, above the caption
 
   // The nodes of one x and y, by z then t; every cell divided alike, into
   // as many rows and columns as the fullest cell needs.

@@ -24,7 +24,9 @@ struct Page {
 
 Page pageOf(QSizeF size) {
   Page page;
-  page.unit = std::min(size.width(), size.height()) / 600;
+  // A map's picture may be lower than it is wide (gridFigureSize): down to
+  // two thirds of its width it keeps the unit of its width.
+  page.unit = std::min(size.width(), 1.5 * size.height()) / 600;
   const double u = page.unit;
   const double legendWidth = 150 * u;
   page.title = QRectF(10 * u, 6 * u, size.width() - 20 * u, 26 * u);
@@ -193,7 +195,13 @@ void paintProfile(QPainter& painter, const GridFigure& figure, const Page& page)
         const std::array<double, 2> trends = trendInterval(node.axes[k], cone);
         const QRectF& tp = profile.panels[0];
         if (trends[1] - trends[0] >= 360) {
-          drawBar(painter, x, yIn(tp, 360, 360), yIn(tp, 0, 360), cap);
+          // The cone holds the vertical: any trend, dotted.
+          painter.save();
+          QPen dotted(sigmaColour(k).darker(115), 0.9 * u);
+          dotted.setDashPattern({1.5, 3});
+          painter.setPen(dotted);
+          painter.drawLine(QPointF(x, yIn(tp, 360, 360)), QPointF(x, yIn(tp, 0, 360)));
+          painter.restore();
         } else {
           // Within 0..360, in one or two pieces.
           for (double shift : {-360.0, 0.0, 360.0}) {
@@ -250,7 +258,7 @@ void paintStereonets(QPainter& painter, const GridFigure& figure, const Page& pa
   const GridMapLayout map = mapPage(figure, page);
   drawMapFrame(painter, map, u);
   const double r = map.radius;
-  const double symbolUnit = std::clamp(r / 55, 0.25 * u, 0.9 * u);
+  const double symbolUnit = std::clamp(r / 80, 0.25 * u, 0.8 * u);
   for (std::size_t i = 0; i < figure.nodes.size(); ++i) {
     const GridNodeMark& node = figure.nodes[i];
     const QPointF centre(map.centres[i].x, map.centres[i].y);
@@ -279,7 +287,7 @@ void paintShmax(QPainter& painter, const GridFigure& figure, const Page& page) {
   const GridMapLayout map = mapPage(figure, page);
   drawMapFrame(painter, map, u);
   const double r = map.radius;
-  const double width = std::clamp(r / 6, 1.5 * u, 6 * u);
+  const double width = std::clamp(r / 9, 1.5 * u, 4 * u);
   const auto way = [](double azimuth) {
     const double a = radians(azimuth);
     return QPointF(std::sin(a), -std::cos(a));
@@ -296,7 +304,7 @@ void paintShmax(QPainter& painter, const GridFigure& figure, const Page& page) {
     }
     if (node.shmax95) {
       QColor pale = colour;
-      pale.setAlpha(70);
+      pale.setAlpha(110);
       painter.setPen(Qt::NoPen);
       painter.setBrush(pale);
       const double lo = (*node.shmax95)[0], hi = (*node.shmax95)[1];
@@ -397,15 +405,29 @@ void paintGridFigure(QPainter& painter, const GridFigure& figure, QSizeF size) {
   painter.setPen(Qt::black);
   painter.setFont(focalFont(17 * page.unit));
   painter.drawText(page.title, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(figure.title));
+  // The caption under a map, or at the foot of the page.
+  QRectF caption = page.caption;
+  if (figure.kind != GridFigureKind::Profile) {
+    const GridMapLayout map = mapPage(figure, page);
+    caption.moveTop(std::min(caption.top(), map.top + map.height + 48 * page.unit));
+  }
   painter.setFont(focalFont(12 * page.unit));
-  painter.drawText(page.caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-                   QString::fromStdString(figure.caption));
+  painter.drawText(caption, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(figure.caption));
   painter.restore();
+}
+
+QSizeF gridFigureSize(const GridFigure& figure, int size) {
+  const QSizeF square(size, size);
+  if (figure.kind == GridFigureKind::Profile) return square;
+  const Page page = pageOf(square);
+  const GridMapLayout map = mapPage(figure, page);
+  const double used = map.top + map.height + 48 * page.unit + 50 * page.unit;
+  return {square.width(), std::ceil(std::clamp(used, size / 1.5, square.height()))};
 }
 
 void writeGridFigure(const GridFigure& figure, QIODevice& device, ImageFormat format, int size,
                      const std::string& name) {
-  const QSizeF area(size, size);
+  const QSizeF area = gridFigureSize(figure, size);
   writePicture(device, format, area, name, figure.title,
                [&](QPainter& painter) { paintGridFigure(painter, figure, area); });
 }

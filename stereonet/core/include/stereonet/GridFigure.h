@@ -105,7 +105,7 @@ double tickStep(double span, int ticks = 6);
 // The places of the map kinds, in page units (x right, y down): the
 // nodes' x and y fitted into the rectangle with one scale for both, half a
 // grid step (the least spacing of the x or the y values) of margin round
-// them; a cell of one grid step about every node, in which the nodes that
+// them, centred across and at the rectangle's top; a cell of one grid step about every node, in which the nodes that
 // share their x and y (the depths and times of a 4-D grid) are set side by
 // side in rows, in the order of their z then t.
 struct GridMapLayout {
