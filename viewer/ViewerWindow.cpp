@@ -764,6 +764,9 @@ void ViewerWindow::openGridNow(const std::string& path) {
   const auto leastEvents = static_cast<std::uint64_t>(leastEvents_->value());
   beginJob();
   job_->stage = 1;
+  // The Grid tab while the grid is read and inverted: the grid held before
+  // stays there until the new one comes.
+  views_->setCurrentWidget(gridTab_);
   std::shared_ptr<Job> job = job_;
   QtConcurrent::run([path, options, leastEvents, job] {
     analysis::RunControl control;
