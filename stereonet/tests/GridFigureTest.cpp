@@ -109,12 +109,15 @@ TEST(GridFigure, MapLayoutPlacesEveryNodeInItsCell) {
   EXPECT_DOUBLE_EQ(wide.left, 300);  // 300 wide at 10 per unit, in 900
 
   // Four nodes of one place at four depths share its cell, two by two, the
-  // shallowest at the top left; the lone node keeps the middle of its own.
+  // shallowest at the top left, each mark smaller to leave room for its
+  // depth beneath; the lone node keeps the middle of its own.
   const std::vector<GridNodeMark> stacked =
       nodesAt({{0, 0, 3, 0}, {0, 0, 1, 0}, {0, 0, 2, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}});
   const GridMapLayout deep = gridMapLayout(stacked, 0, 0, 200, 100);
   EXPECT_DOUBLE_EQ(deep.scale, 100);
-  EXPECT_DOUBLE_EQ(deep.radius, 0.45 * 50);
+  EXPECT_TRUE(deep.shared);
+  EXPECT_FALSE(map.shared);
+  EXPECT_DOUBLE_EQ(deep.radius, 0.36 * 50);
   EXPECT_DOUBLE_EQ(deep.centres[3].x, 25);  // depth 0
   EXPECT_DOUBLE_EQ(deep.centres[3].y, 25);
   EXPECT_DOUBLE_EQ(deep.centres[1].x, 75);  // depth 1

@@ -184,7 +184,8 @@ GridMapLayout gridMapLayout(const std::vector<GridNodeMark>& nodes, double left,
   const auto side = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(fullest)) - 1e-9));
   const double cell = layout.step * layout.scale;
   const double sub = cell / static_cast<double>(side);
-  layout.radius = 0.45 * sub;
+  layout.shared = fullest > 1;
+  layout.radius = (layout.shared ? 0.36 : 0.45) * sub;
   layout.centres.assign(nodes.size(), Point{});
   for (const auto& [place, members] : cells) {
     const Point centre = layout.toPage(place.first, place.second);

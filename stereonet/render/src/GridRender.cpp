@@ -253,6 +253,22 @@ void drawMapFrame(QPainter& painter, const GridMapLayout& map, double u) {
   painter.restore();
 }
 
+// Beneath each mark of a shared cell, its z and t ("z 5, t 1"), when
+// there is room for lettering of 5 units.
+void labelSharedCells(QPainter& painter, const GridFigure& figure, const GridMapLayout& map, double u) {
+  if (!map.shared) return;
+  const double pixels = std::min(11 * u, 0.3 * map.radius);
+  if (pixels < 5 * u) return;
+  painter.setFont(focalFont(pixels));
+  painter.setPen(QColor(70, 70, 70));
+  for (std::size_t i = 0; i < figure.nodes.size(); ++i) {
+    const GridNodeMark& node = figure.nodes[i];
+    const Point c = map.centres[i];
+    painter.drawText(QRectF(c.x - 2 * map.radius, c.y + map.radius, 4 * map.radius, 1.3 * pixels), Qt::AlignCenter,
+                     QStringLiteral("z ") + number(node.at[2]) + QStringLiteral(", t ") + number(node.at[3]));
+  }
+}
+
 void paintStereonets(QPainter& painter, const GridFigure& figure, const Page& page) {
   const double u = page.unit;
   const GridMapLayout map = mapPage(figure, page);
@@ -280,6 +296,7 @@ void paintStereonets(QPainter& painter, const GridFigure& figure, const Page& pa
     }
     for (std::size_t k = 0; k < 3; ++k) paintSigmaSymbol(painter, k, at(figure.net.project(node.axes[k])), symbolUnit);
   }
+  labelSharedCells(painter, figure, map, u);
 }
 
 void paintShmax(QPainter& painter, const GridFigure& figure, const Page& page) {
@@ -320,6 +337,7 @@ void paintShmax(QPainter& painter, const GridFigure& figure, const Page& page) {
     const QPointF along = way(*node.shmax) * r;
     painter.drawLine(centre - along, centre + along);
   }
+  labelSharedCells(painter, figure, map, u);
 }
 
 void legendLine(QPainter& painter, double x, double& y, double u, const QString& words) {

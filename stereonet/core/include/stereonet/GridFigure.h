@@ -105,9 +105,12 @@ double tickStep(double span, int ticks = 6);
 // The places of the map kinds, in page units (x right, y down): the
 // nodes' x and y fitted into the rectangle with one scale for both, half a
 // grid step (the least spacing of the x or the y values) of margin round
-// them, centred across and at the rectangle's top; a cell of one grid step about every node, in which the nodes that
-// share their x and y (the depths and times of a 4-D grid) are set side by
-// side in rows, in the order of their z then t.
+// them, centred across and at the rectangle's top; a cell of one grid step
+// about every node, in which the nodes that share their x and y (the
+// depths and times of a 4-D grid) are set side by side in rows, in the
+// order of their z then t. A mark's radius is 0.45 of its (sub-)cell, or
+// 0.36 where cells are shared, leaving room beneath each mark for its z
+// and t (`shared`).
 struct GridMapLayout {
   double left = 0, top = 0, width = 0, height = 0;  // the map's frame
   double xMin = 0, xMax = 0, yMin = 0, yMax = 0;    // the coordinates at its edges
@@ -115,6 +118,7 @@ struct GridMapLayout {
   double step = 1;                                  // the grid step, in x and y units
   std::vector<Point> centres;                       // per node, where its mark is drawn
   double radius = 1;                                // of a mark: a small net, half a bar
+  bool shared = false;                              // some cell holds more than one node
 
   Point toPage(double x, double y) const { return {left + (x - xMin) * scale, top + (yMax - y) * scale}; }
 };

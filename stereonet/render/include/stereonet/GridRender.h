@@ -20,7 +20,8 @@
 //   north tick) with the three axes and their 95% cones (small circles in
 //   the axes' colours); Shmax a bar through the node along its SHmax
 //   azimuth in its regime's colour (regimeColour), over a pale wedge of its
-//   95% interval at both ends; a node whose SHmax is undefined a ring.
+//   95% interval at both ends; a node whose SHmax is undefined a ring. The
+//   nodes of a 4-D grid that share a cell are each labelled with z and t.
 #pragma once
 
 #include <QColor>
