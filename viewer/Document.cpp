@@ -58,4 +58,39 @@ stereonet::Figure figureOf(const std::vector<DocumentFile>& files, const stereon
   return builder.finish();
 }
 
+GridDocument invertGridTable(const std::string& path, const analysis::GridInversionOptions& options,
+                             std::uint64_t leastEvents, const analysis::RunControl& control) {
+  GridDocument document;
+  document.path = path;
+  const analysis::InputFile input(path);
+  const suitefiles::GridTable table = analysis::readGridTable(
+      input, [&document](const RuntimeError& warning) { document.warnings.push_back(warning.detail()); });
+  if (table.rows.empty())
+    throw RuntimeError(ErrorKind::InvalidProcedureCall, quotedText(input.shownName()) + " holds no mechanisms");
+  analysis::GridNodes nodes = analysis::gridNodesOf(table);
+  analysis::leaveOutSmallNodes(nodes, leastEvents, [&](const stress::GridNode& node) {
+    // Appended piece by piece, as analysis::placeText is (GCC 12 misreads
+    // a literal plus a temporary string in Release).
+    const std::uint64_t events = node.set.events();
+    std::string note = "node ";
+    note += analysis::placeText(node.at, nodes.dimensions);
+    note += " left out: ";
+    note += std::to_string(events);
+    note += events == 1 ? " mechanism" : " mechanisms";
+    note += ", fewer than the least of ";
+    note += std::to_string(leastEvents);
+    document.warnings.push_back(std::move(note));
+  });
+  if (nodes.nodes.empty()) {
+    std::string detail = quotedText(input.shownName());
+    detail += ": every node has fewer than ";
+    detail += std::to_string(leastEvents);
+    detail += " mechanisms";
+    throw RuntimeError(ErrorKind::InvalidProcedureCall, detail);
+  }
+  document.run = analysis::runGridInversion(std::move(nodes), options, control);
+  for (const std::string& warning : document.run.warnings) document.warnings.push_back(warning);
+  return document;
+}
+
 }  // namespace orvanta::stereonet

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Grid.h"
 #include "analysis/Inversion.h"
 #include "stereonet/Figure.h"
 #include "suitefiles/SuiteFiles.h"
@@ -47,5 +48,21 @@ std::optional<std::vector<DocumentFile>> readFiles(const std::vector<std::string
 // `warnings`.
 stereonet::Figure figureOf(const std::vector<DocumentFile>& files, const stereonet::FigureOptions& options,
                            const stereonet::Warnings& warnings);
+
+// A grid table inverted (analysis/Grid.h): the run and what the user is
+// told of it, the reader's warnings, the nodes left out and the run's
+// warnings, in that order.
+struct GridDocument {
+  std::string path;
+  analysis::GridRun run;
+  std::vector<std::string> warnings;
+};
+
+// Reads the grid table at `path`, leaves out the nodes of fewer than
+// `leastEvents` mechanisms and inverts the rest as orvanta-cli's
+// invert-grid does, with `control`'s progress and cancellation. A table
+// without mechanisms, or whose every node is left out, is a RuntimeError.
+GridDocument invertGridTable(const std::string& path, const analysis::GridInversionOptions& options,
+                             std::uint64_t leastEvents, const analysis::RunControl& control);
 
 }  // namespace orvanta::stereonet

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -19,8 +20,11 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -46,6 +50,10 @@
 
 #include "analysis/FigureBuild.h"
 #include "analysis/Files.h"
+#include "analysis/GridFigure.h"
+#include "analysis/GridNodeFigure.h"
+#include "stereonet/GridRender.h"
+#include "textrec/Number.h"
 #include "textrec/RuntimeError.h"
 
 namespace orvanta::stereonet {
@@ -169,13 +177,19 @@ void ViewerWindow::createActions() {
   quit_->setShortcut(QKeySequence::Quit);
   invert_ = new QAction(tr("&Invert for Stress"), this);
   invert_->setShortcut(QKeySequence(tr("Ctrl+I")));
+  openGrid_ = new QAction(tr("Open &Grid Table..."), this);
+  openGrid_->setShortcut(QKeySequence(tr("Ctrl+G")));
+  exportNode_ = new QAction(tr("Export &Node Figure..."), this);
+  exportNode_->setEnabled(false);
 }
 
 void ViewerWindow::createMenus() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
   file->addAction(open_);
   recentMenu_ = file->addMenu(tr("Open &Recent"));
+  file->addAction(openGrid_);
   file->addAction(exportFigure_);
+  file->addAction(exportNode_);
   file->addAction(closeAll_);
   file->addSeparator();
   file->addAction(quit_);
@@ -192,6 +206,75 @@ void ViewerWindow::createNetView() {
   stressView_->setObjectName(QStringLiteral("inversionView"));
   views_->addTab(netView_, tr("Stereonet"));
   views_->addTab(stressView_, tr("Inversion"));
+
+  // The grid: its overview, its nodes listed by their places (the
+  // keyboard's way to a node), and the stress figure of the node chosen.
+  gridTab_ = new QWidget(views_);
+  gridTab_->setObjectName(QStringLiteral("gridTab"));
+  auto* gridLayout = new QVBoxLayout(gridTab_);
+  gridLayout->setContentsMargins(4, 4, 4, 4);
+  // The grid inversion's own options, with the tab they act on; the
+  // planes, bootstrap and seed are the side panel's Inversion box. Their
+  // defaults are orvanta-cli invert-grid's.
+  const stress::GridOptions gridDefaults;
+  auto* optionRow = new QHBoxLayout;
+  gridMethod_ = comboOf(gridTab_, {"refined", "linear"});
+  gridMethod_->setToolTip(tr("Refined: the least angular misfit with the damping between neighbours, from the "
+                             "damped linear inversion (linear: that alone)."));
+  damping_ = new QDoubleSpinBox(gridTab_);
+  damping_->setRange(0, 10000);
+  damping_->setDecimals(3);
+  damping_->setSingleStep(0.1);
+  damping_->setValue(gridDefaults.damping);
+  autoDamping_ = new QCheckBox(tr("auto"), gridTab_);
+  autoDamping_->setToolTip(tr("The corner of the trade-off curve between model length and data misfit."));
+  leastEvents_ = new QSpinBox(gridTab_);
+  leastEvents_->setObjectName(QStringLiteral("leastEvents"));
+  leastEvents_->setRange(0, 1'000'000);
+  leastEvents_->setToolTip(tr("Nodes with fewer mechanisms are left out and named in the warnings."));
+  invertGridButton_ = new QPushButton(tr("Invert &Grid Again"), gridTab_);
+  invertGridButton_->setEnabled(false);
+  const std::pair<const char*, QWidget*> options[] = {
+      {"&Method:", gridMethod_}, {"&Damping:", damping_}, {nullptr, autoDamping_}, {"&Least mechanisms:", leastEvents_}};
+  for (const auto& [label, widget] : options) {
+    if (label != nullptr) {
+      auto* name = new QLabel(tr(label), gridTab_);
+      name->setBuddy(widget);
+      optionRow->addWidget(name);
+    }
+    optionRow->addWidget(widget);
+    optionRow->addSpacing(label != nullptr && widget != damping_ ? 12 : 0);
+  }
+  optionRow->addWidget(invertGridButton_);
+  optionRow->addStretch(1);
+  gridLayout->addLayout(optionRow);
+  auto* nodeRow = new QHBoxLayout;
+  gridKind_ = comboOf(gridTab_, {"profile", "stereonets on the map", "SHmax on the map"});
+  gridKind_->setObjectName(QStringLiteral("gridKind"));
+  auto* kindLabel = new QLabel(tr("&Overview:"), gridTab_);
+  kindLabel->setBuddy(gridKind_);
+  nodeRow->addWidget(kindLabel);
+  nodeRow->addWidget(gridKind_);
+  nodeRow->addSpacing(16);
+  gridNode_ = new QComboBox(gridTab_);
+  gridNode_->setObjectName(QStringLiteral("gridNode"));
+  gridNode_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  auto* nodeLabel = new QLabel(tr("&Node:"), gridTab_);
+  nodeLabel->setBuddy(gridNode_);
+  nodeRow->addWidget(nodeLabel);
+  nodeRow->addWidget(gridNode_);
+  nodeRow->addStretch(1);
+  gridLayout->addLayout(nodeRow);
+  auto* gridSplitter = new QSplitter(Qt::Horizontal, gridTab_);
+  gridSplitter->setObjectName(QStringLiteral("gridSplitter"));
+  gridView_ = new GridView(gridSplitter);
+  gridView_->setObjectName(QStringLiteral("gridView"));
+  gridSplitter->addWidget(gridView_);
+  gridNodeView_ = new NetView(gridSplitter);
+  gridNodeView_->setObjectName(QStringLiteral("gridNodeView"));
+  gridSplitter->addWidget(gridNodeView_);
+  gridLayout->addWidget(gridSplitter, 1);
+  views_->addTab(gridTab_, tr("Grid"));
   setCentralWidget(views_);
 }
 
@@ -266,6 +349,7 @@ void ViewerWindow::createSidePanel() {
   stressForm->addRow(invertButton_);
   layout->addWidget(stressBox);
 
+
   auto* exportForm = new QFormLayout;
   exportSize_ = new QSpinBox(panel);
   exportSize_->setRange(100, 20000);
@@ -282,7 +366,15 @@ void ViewerWindow::createSidePanel() {
   auto* dock = new QDockWidget(tr("Stereonet"), this);
   dock->setObjectName(QStringLiteral("sidePanel"));
   dock->setFeatures(QDockWidget::DockWidgetMovable);
-  dock->setWidget(panel);
+  // In a scroll area: the panel's boxes need more height than a laptop's
+  // screen gives the window, which must not grow past it.
+  auto* scroll = new QScrollArea(dock);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(panel);
+  scroll->setMinimumWidth(panel->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+  dock->setWidget(scroll);
   addDockWidget(Qt::RightDockWidgetArea, dock);
 }
 
@@ -308,6 +400,13 @@ void ViewerWindow::connectEvents() {
   connect(quit_, &QAction::triggered, this, &QWidget::close);
   connect(invert_, &QAction::triggered, this, &ViewerWindow::invert_triggered);
   connect(invertButton_, &QPushButton::clicked, this, &ViewerWindow::invert_triggered);
+  connect(openGrid_, &QAction::triggered, this, &ViewerWindow::openGrid_triggered);
+  connect(exportNode_, &QAction::triggered, this, &ViewerWindow::exportNode_triggered);
+  connect(invertGridButton_, &QPushButton::clicked, this, &ViewerWindow::invertGrid_clicked);
+  connect(autoDamping_, &QCheckBox::toggled, this, &ViewerWindow::autoDamping_toggled);
+  connect(gridNode_, &QComboBox::currentIndexChanged, this, &ViewerWindow::gridNode_currentIndexChanged);
+  connect(gridKind_, &QComboBox::currentIndexChanged, this, &ViewerWindow::gridKind_currentIndexChanged);
+  connect(gridView_, &GridView::nodeClicked, this, &ViewerWindow::gridView_nodeClicked);
   connect(cancelButton_, &QPushButton::clicked, this, &ViewerWindow::cancel_clicked);
   connect(&progressTimer_, &QTimer::timeout, this, &ViewerWindow::progressTimer_timeout);
   connect(recentMenu_, &QMenu::triggered, this, &ViewerWindow::recentFile_triggered);
@@ -387,6 +486,59 @@ void ViewerWindow::invert() {
   guard_.run([&] { invertNow(); });
 }
 
+void ViewerWindow::openGrid_triggered() {
+  guard_.run([&] {
+    QFileDialog dialog(this, tr("Open a grid table of focal mechanisms"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({tr("Grid tables (*.txt *.dat *.csv *.sat)"), tr("All files (*)")});
+    fitFileDialog(dialog);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+      openGridNow(dialog.selectedFiles().front().toStdString());
+  });
+}
+
+void ViewerWindow::openGrid(const std::string& path) {
+  guard_.run([&] { openGridNow(path); });
+}
+
+void ViewerWindow::invertGrid_clicked() { invertGrid(); }
+
+void ViewerWindow::invertGrid() {
+  guard_.run([&] {
+    if (!gridDocument_)
+      throw RuntimeError(ErrorKind::InvalidProcedureCall, "no grid table is open: open one with File > Open Grid Table");
+    openGridNow(gridDocument_->path);
+  });
+}
+
+void ViewerWindow::autoDamping_toggled(bool on) { damping_->setEnabled(!on); }
+
+void ViewerWindow::gridNode_currentIndexChanged(int) {
+  guard_.run([&] { showGridNode(); });
+}
+
+void ViewerWindow::gridKind_currentIndexChanged(int) {
+  guard_.run([&] { showGridOverview(); });
+}
+
+// A node clicked on the overview is chosen in the list, whose change
+// shows its figure.
+void ViewerWindow::gridView_nodeClicked(int node) {
+  guard_.run([&] { guard_.raise([&] { gridNode_->setCurrentIndex(node); }); });
+}
+
+void ViewerWindow::exportNode_triggered() {
+  guard_.run([&] {
+    QFileDialog dialog(this, tr("Export the node's figure"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({tr("SVG (*.svg)"), tr("PNG (*.png)"), tr("PDF (*.pdf)")});
+    dialog.selectFile(QStringLiteral("node.svg"));
+    fitFileDialog(dialog);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+      exportFigureNow(gridNodeView_->figure(), dialog.selectedFiles().front().toStdString());
+  });
+}
+
 void ViewerWindow::cancel_clicked() {
   if (job_) job_->cancel = true;
   cancelButton_->setEnabled(false);
@@ -403,7 +555,7 @@ void ViewerWindow::progressTimer_timeout() {
     progressLabel_->setText(tr("Inverting"));
     progressBar_->setRange(0, 0);
   } else {
-    progressLabel_->setText(tr("Bootstrap"));
+    progressLabel_->setText(tr("Bootstrap: %1 of %2").arg(job_->done.load()).arg(job_->total.load()));
     progressBar_->setRange(0, static_cast<int>(job_->total.load()));
     progressBar_->setValue(static_cast<int>(job_->done.load()));
   }
@@ -412,6 +564,8 @@ void ViewerWindow::progressTimer_timeout() {
 
 bool ViewerWindow::showingInversion() const { return views_->currentWidget() == stressView_; }
 
+bool ViewerWindow::showingGrid() const { return views_->currentWidget() == gridTab_; }
+
 NetView& ViewerWindow::currentView() { return showingInversion() ? *stressView_ : *netView_; }
 
 void ViewerWindow::exportFigure_triggered() {
@@ -419,7 +573,9 @@ void ViewerWindow::exportFigure_triggered() {
     QFileDialog dialog(this, tr("Export the figure"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({tr("SVG (*.svg)"), tr("PNG (*.png)"), tr("PDF (*.pdf)")});
-    dialog.selectFile(showingInversion() ? QStringLiteral("stress.svg") : QStringLiteral("stereonet.svg"));
+    dialog.selectFile(showingGrid()        ? QStringLiteral("grid.svg")
+                      : showingInversion() ? QStringLiteral("stress.svg")
+                                           : QStringLiteral("stereonet.svg"));
     fitFileDialog(dialog);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
       exportNow(dialog.selectedFiles().front().toStdString());
@@ -429,6 +585,10 @@ void ViewerWindow::exportFigure_triggered() {
 void ViewerWindow::closeAll_triggered() {
   guard_.run([&] {
     files_.clear();
+    gridDocument_.reset();
+    gridNode_->clear();
+    showGridOverview();
+    invertGridButton_->setEnabled(false);
     rebuild();
     updateFileList();
   });
@@ -443,6 +603,7 @@ void ViewerWindow::option_changed() {
     rebuild();
     // The stress figure on the new net, from the inversion held.
     if (run_) stressView_->setFigure(analysis::stressFigure(*run_, options().net));
+    showGridNode();
   });
 }
 
@@ -478,6 +639,10 @@ void ViewerWindow::exportTo(const std::string& path) {
   guard_.run([&] { exportNow(path); });
 }
 
+void ViewerWindow::exportNodeTo(const std::string& path) {
+  guard_.run([&] { exportFigureNow(gridNodeView_->figure(), path); });
+}
+
 void ViewerWindow::beginJob() {
   if (job_)
     throw RuntimeError(ErrorKind::InvalidProcedureCall,
@@ -488,8 +653,9 @@ void ViewerWindow::beginJob() {
   progressLabel_->setText(QString());
   cancelButton_->setEnabled(true);
   for (QWidget* widget : std::initializer_list<QWidget*>{progressLabel_, progressBar_, cancelButton_}) widget->show();
-  for (QAction* action : {open_, invert_, closeAll_}) action->setEnabled(false);
+  for (QAction* action : {open_, invert_, closeAll_, openGrid_}) action->setEnabled(false);
   invertButton_->setEnabled(false);
+  invertGridButton_->setEnabled(false);
   progressTimer_.start();
   progressTimer_timeout();
 }
@@ -498,8 +664,9 @@ void ViewerWindow::endJob() {
   job_.reset();
   progressTimer_.stop();
   for (QWidget* widget : std::initializer_list<QWidget*>{progressLabel_, progressBar_, cancelButton_}) widget->hide();
-  for (QAction* action : {open_, invert_, closeAll_}) action->setEnabled(true);
+  for (QAction* action : {open_, invert_, closeAll_, openGrid_}) action->setEnabled(true);
   invertButton_->setEnabled(true);
+  invertGridButton_->setEnabled(gridDocument_.has_value());
 }
 
 // A failure on the worker comes back as the future's exception, wrapped by
@@ -590,7 +757,126 @@ void ViewerWindow::inverted(analysis::InversionRun run) {
   statusBar()->showMessage(message);
 }
 
+// The table read and inverted on the worker, as invertNow inverts; a
+// failure comes back to the guard and leaves the grid shown before.
+void ViewerWindow::openGridNow(const std::string& path) {
+  const analysis::GridInversionOptions options = gridOptions();
+  const auto leastEvents = static_cast<std::uint64_t>(leastEvents_->value());
+  beginJob();
+  job_->stage = 1;
+  // The Grid tab while the grid is read and inverted: the grid held before
+  // stays there until the new one comes.
+  views_->setCurrentWidget(gridTab_);
+  std::shared_ptr<Job> job = job_;
+  QtConcurrent::run([path, options, leastEvents, job] {
+    analysis::RunControl control;
+    control.cancel = &job->cancel;
+    control.progress = [&job](std::string_view stage, std::size_t done, std::size_t total) {
+      job->stage = stage == "bootstrap" ? 2 : 1;
+      job->done = done;
+      job->total = total;
+    };
+    return invertGridTable(path, options, leastEvents, control);
+  })
+      .then(this,
+            [this](GridDocument document) {
+              endJob();
+              guard_.run([&] { gridInverted(std::move(document)); });
+            })
+      .onFailed(this, [this](const QUnhandledException& failure) {
+        endJob();
+        guard_.run([&] { std::rethrow_exception(failure.exception()); });
+      });
+}
+
+void ViewerWindow::gridInverted(GridDocument document) {
+  lastRunCancelled_ = document.run.cancelled;
+  if (document.run.cancelled) {
+    statusBar()->showMessage(tr("Grid inversion cancelled: the grid shown is the one before"), 5000);
+    return;
+  }
+  // The same table inverted again keeps the overview's kind and the node
+  // chosen, when its nodes are still the same; another table starts at
+  // its own kind (a profile for nodes on a line) and its first node.
+  const std::vector<std::string> before = [&] {
+    std::vector<std::string> items;
+    for (int i = 0; i < gridNode_->count(); ++i) items.push_back(gridNode_->itemText(i).toStdString());
+    return items;
+  }();
+  const bool sameTable = gridDocument_ && gridDocument_->path == document.path;
+  gridDocument_ = std::move(document);
+  invertGridButton_->setEnabled(true);
+  std::vector<std::string> items;
+  for (std::size_t node = 0; node < gridDocument_->run.grid.occupied; ++node)
+    items.push_back(analysis::gridNodeText(gridDocument_->run, node));
+  const bool sameNodes = sameTable && items == before;
+  {
+    const QSignalBlocker kindBlocker(gridKind_);
+    if (!sameTable)
+      gridKind_->setCurrentIndex(static_cast<int>(
+          defaultGridFigureKind(analysis::gridNodeMarks(gridDocument_->run), gridDocument_->run.dimensions)));
+    const QSignalBlocker blocker(gridNode_);
+    const int chosen = sameNodes ? gridNode_->currentIndex() : 0;
+    gridNode_->clear();
+    for (const std::string& item : items) gridNode_->addItem(QString::fromStdString(item));
+    gridNode_->setCurrentIndex(std::max(chosen, 0));
+  }
+  showGridOverview();
+  showGridNode();
+  views_->setCurrentWidget(gridTab_);
+  showWarnings();
+  statusBar()->showMessage(tr("Inverted %1: %2 nodes, damping %3")
+                               .arg(QString::fromStdString(quotedText(gridDocument_->path)))
+                               .arg(gridDocument_->run.grid.occupied)
+                               .arg(QString::fromStdString(textrec::plainForm(gridDocument_->run.damping))));
+}
+
+// The stress figure of the node chosen in the list, on the panel's net.
+void ViewerWindow::showGridNode() {
+  const int node = gridNode_->currentIndex();
+  exportNode_->setEnabled(gridDocument_ && node >= 0);
+  gridView_->setChosen(node >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(node)) : std::nullopt);
+  if (!gridDocument_ || node < 0) {
+    gridNodeView_->setFigure(Figure{});
+    return;
+  }
+  gridNodeView_->setFigure(
+      analysis::gridNodeFigure(gridDocument_->run, static_cast<std::size_t>(node), options().net, gridDocument_->path));
+}
+
+// The overview of the grid held, of the kind chosen.
+void ViewerWindow::showGridOverview() {
+  if (!gridDocument_) {
+    gridView_->setFigure(GridFigure{});
+    return;
+  }
+  // The table by its name, as the node's figure names it.
+  gridView_->setFigure(analysis::gridFigure(gridDocument_->run, static_cast<GridFigureKind>(gridKind_->currentIndex()),
+                                            std::filesystem::path(gridDocument_->path).filename().string()));
+}
+
+// The tab shown: in the Grid tab its overview (the node's figure has an
+// export of its own).
 void ViewerWindow::exportNow(const std::string& path) {
+  if (showingGrid()) {
+    if (!gridDocument_)
+      throw RuntimeError(ErrorKind::InvalidProcedureCall, "no grid is open to export: open a grid table first");
+    const GridFigure& overview = gridView_->figure();
+    exportWith(path, [&](QIODevice& device, ImageFormat format) {
+      writeGridFigure(overview, device, format, exportSize_->value(), path);
+    });
+    return;
+  }
+  exportFigureNow(currentView().figure(), path);
+}
+
+void ViewerWindow::exportFigureNow(const Figure& figure, const std::string& path) {
+  exportWith(path, [&](QIODevice& device, ImageFormat format) {
+    writeFigure(figure, device, format, exportSize_->value(), path);
+  });
+}
+
+void ViewerWindow::exportWith(const std::string& path, const std::function<void(QIODevice&, ImageFormat)>& write) {
   const std::optional<ImageFormat> format = formatOfName(path);
   if (!format)
     throw RuntimeError(ErrorKind::BadFileNameOrNumber, quotedText(path) + " ends in none of .svg, .png and .pdf");
@@ -598,7 +884,7 @@ void ViewerWindow::exportNow(const std::string& path) {
   if (!file.open(QIODevice::WriteOnly))
     throw RuntimeError(ErrorKind::PathFileAccessError,
                        quotedText(path) + ": could not be written (" + file.errorString().toStdString() + ")");
-  writeFigure(currentView().figure(), file, *format, exportSize_->value(), path);
+  write(file, *format);
   if (!file.commit())
     throw RuntimeError(ErrorKind::PathFileAccessError,
                        quotedText(path) + ": could not be written (" + file.errorString().toStdString() + ")");
@@ -627,6 +913,8 @@ void ViewerWindow::showWarnings() {
     for (std::size_t k = run_->input.warnings.size(); k < run_->warnings.size(); ++k)
       text += tr("Inversion: %1\n").arg(QString::fromStdString(run_->warnings[k]));
   }
+  if (gridDocument_)
+    for (const std::string& warning : gridDocument_->warnings) text += tr("Grid: %1\n").arg(QString::fromStdString(warning));
   warningsView_->setPlainText(text);
 }
 
@@ -643,6 +931,24 @@ FigureOptions ViewerWindow::options() const {
   o.grid = grid_->isChecked();
   o.kernel = kernel_->currentIndex() == 0 ? Kernel::ExponentialKamb : Kernel::Kamb;
   o.unit = unit_->currentIndex() == 0 ? DensityUnit::StandardDeviations : DensityUnit::UniformMultiples;
+  return o;
+}
+
+// The planes, bootstrap and seed of the inversion's box: a grid table
+// holds its mechanisms' given planes, so "as the file holds them" is the
+// first.
+analysis::GridInversionOptions ViewerWindow::gridOptions() const {
+  analysis::GridInversionOptions o;
+  o.grid.method = gridMethod_->currentIndex() == 0 ? stress::GridMethod::Refined : stress::GridMethod::Linear;
+  o.grid.damping = damping_->value();
+  o.automaticDamping = autoDamping_->isChecked();
+  const std::optional<analysis::Planes> planes =
+      planes_->currentIndex() > 0 ? analysis::planesFromName(planes_->currentText().toStdString()) : std::nullopt;
+  o.grid.planes = planes == analysis::Planes::Best     ? stress::GridPlanes::Best
+                  : planes == analysis::Planes::Random ? stress::GridPlanes::Random
+                                                       : stress::GridPlanes::First;
+  o.resamples = static_cast<std::uint64_t>(resamples_->value());
+  o.seed = static_cast<std::uint64_t>(seed_->value());
   return o;
 }
 

@@ -11,17 +11,27 @@
 // their control and event and run inside the event guard; a failure on the
 // worker comes back to the GUI thread and is reported there by the guard,
 // leaving the files open before it, and their figure, as they were.
+//
+// A grid table (File > Open Grid Table, or --grid on the command line) is
+// read and inverted over its nodes on the worker in the same way
+// (analysis/Grid.h, with the panel's grid options and the inversion's
+// planes, bootstrap and seed); the Grid tab shows the grid's overview (a
+// profile, small stereonets on a map, or the SHmax map) beside the node
+// chosen on it or in its list of nodes: that node's stress figure, drawn
+// as the Inversion tab's.
 #pragma once
 
 #include <QMainWindow>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Document.h"
+#include "GridView.h"
 #include "NetView.h"
 #include "analysis/Inversion.h"
 #include "platform/EventGuard.h"
@@ -33,9 +43,11 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QDragEnterEvent;
 class QDropEvent;
 class QFileDialog;
+class QIODevice;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -81,6 +93,22 @@ class ViewerWindow : public QMainWindow {
   // panel's planes, bootstrap and seed, on the worker, and shows the
   // stress figure in the Inversion tab.
   void invert();
+  // Reads the grid table at `path` and inverts it over its nodes on the
+  // worker with the panel's options, then shows the Grid tab; the table
+  // open before stays when this one fails or is cancelled.
+  void openGrid(const std::string& path);
+  // The grid table open, inverted again with the panel's options.
+  void invertGrid();
+  // The grid inverted last, and the Grid tab's list of its nodes and the
+  // view of the node chosen there.
+  const std::optional<GridDocument>& grid() const { return gridDocument_; }
+  QComboBox& gridNodeChooser() { return *gridNode_; }
+  QComboBox& gridKindChooser() { return *gridKind_; }
+  GridView& gridView() { return *gridView_; }
+  NetView& gridNodeView() { return *gridNodeView_; }
+  bool showingGrid() const;
+  // Writes the figure of the grid's node chosen, as exportTo writes.
+  void exportNodeTo(const std::string& path);
   // Whether a reading or an inversion runs; the Cancel button ends it.
   bool busy() const { return job_ != nullptr; }
   QProgressBar& progressBar() { return *progressBar_; }
@@ -129,6 +157,13 @@ class ViewerWindow : public QMainWindow {
   void inversionChooser_filesSelected(const QStringList& names);
   void inversionChooser_finished();
   void invert_triggered();
+  void openGrid_triggered();
+  void invertGrid_clicked();
+  void autoDamping_toggled(bool on);
+  void gridNode_currentIndexChanged(int index);
+  void gridKind_currentIndexChanged(int index);
+  void gridView_nodeClicked(int node);
+  void exportNode_triggered();
   void cancel_clicked();
   void progressTimer_timeout();
   NetView& currentView();
@@ -141,11 +176,18 @@ class ViewerWindow : public QMainWindow {
   void endJob();
   void filesRead(std::vector<DocumentFile> read, const std::vector<std::string>& paths, bool thenInvert);
   void inverted(analysis::InversionRun run);
+  void openGridNow(const std::string& path);
+  void gridInverted(GridDocument document);
+  void showGridNode();
+  void showGridOverview();
+  void exportFigureNow(const Figure& figure, const std::string& path);
+  void exportWith(const std::string& path, const std::function<void(QIODevice&, ImageFormat)>& write);
 
   void rebuild();
   void showWarnings();
   FigureOptions options() const;
   analysis::InversionOptions inversionOptions() const;
+  analysis::GridInversionOptions gridOptions() const;
   void showInPanel(const Show& show);
   void rememberRecent(const std::vector<std::string>& paths);
   void updateRecentMenu();
@@ -155,6 +197,7 @@ class ViewerWindow : public QMainWindow {
   platform::EventGuard guard_;
   std::vector<DocumentFile> files_;
   std::optional<analysis::InversionRun> run_;
+  std::optional<GridDocument> gridDocument_;
   std::vector<std::string> figureWarnings_;
   bool lastRunCancelled_ = false;
   bool showChosen_ = false;  // the user ticked a layer: no automatic densities
@@ -166,10 +209,22 @@ class ViewerWindow : public QMainWindow {
   QAction* closeAll_ = nullptr;
   QAction* quit_ = nullptr;
   QAction* invert_ = nullptr;
+  QAction* openGrid_ = nullptr;
+  QAction* exportNode_ = nullptr;
   QMenu* recentMenu_ = nullptr;
   NetView* netView_ = nullptr;
   NetView* stressView_ = nullptr;
   QTabWidget* views_ = nullptr;
+  QWidget* gridTab_ = nullptr;
+  QComboBox* gridNode_ = nullptr;
+  QComboBox* gridKind_ = nullptr;
+  GridView* gridView_ = nullptr;
+  NetView* gridNodeView_ = nullptr;
+  QComboBox* gridMethod_ = nullptr;
+  QDoubleSpinBox* damping_ = nullptr;
+  QCheckBox* autoDamping_ = nullptr;
+  QSpinBox* leastEvents_ = nullptr;
+  QPushButton* invertGridButton_ = nullptr;
   QComboBox* planes_ = nullptr;
   QSpinBox* resamples_ = nullptr;
   QSpinBox* seed_ = nullptr;

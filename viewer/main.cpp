@@ -35,6 +35,12 @@ int main(int argc, char** argv) {
       QStringLiteral("Open in the inversion view: a chooser of the fault-slip files in the current folder when no "
                      "file is named. Implied when started as peltar."));
   parser.addOption(inversion);
+  const QCommandLineOption grid(
+      QStringLiteral("grid"),
+      QStringLiteral("Open a grid table of focal mechanisms (x y [z t] dip-direction dip rake, one a line) and "
+                     "invert it over its nodes, as orvanta-cli invert-grid does."),
+      QStringLiteral("table"));
+  parser.addOption(grid);
   parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Files to open."), QStringLiteral("[files...]"));
   parser.process(application);
   std::optional<orvanta::suitefiles::FileKind> fileKind;
@@ -47,6 +53,13 @@ int main(int argc, char** argv) {
     }
   }
 
+  // One run on the worker at a time: the grid table is read and inverted
+  // alone.
+  if (parser.isSet(grid) && !parser.positionalArguments().isEmpty()) {
+    std::fprintf(stderr, "stereonet: --grid opens the grid table alone: name no other file with it\n");
+    return 2;
+  }
+
   const bool asPeltar = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() == QStringLiteral("peltar");
   orvanta::platform::QtPlatform platform;
   orvanta::stereonet::ViewerWindow window(platform, asPeltar ? QStringLiteral("Peltar") : QStringLiteral("Stereonet"));
@@ -57,7 +70,8 @@ int main(int argc, char** argv) {
   const bool inverting = asPeltar || parser.isSet(inversion);
   if (!files.empty())
     window.openFiles(files, fileKind, inverting);
-  else if (inverting)
+  else if (inverting && !parser.isSet(grid))
     window.chooseForInversion();
+  if (parser.isSet(grid)) window.openGrid(parser.value(grid).toStdString());
   return application.exec();
 }

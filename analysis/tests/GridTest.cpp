@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/Grid.h"
+#include "analysis/GridNodeFigure.h"
 #include "stress/GridInversion.h"
 #include "textrec/RuntimeError.h"
 
@@ -97,6 +98,45 @@ TEST(RunGridInversion, ACancelledBootstrapEndsWithoutASpread) {
   EXPECT_FALSE(run.spread);
   EXPECT_EQ(reports, 1u);
   EXPECT_EQ(run.result.nodes.size(), 3u);  // the whole solution is kept
+}
+
+// A node's figure draws that node: its axes and phi the run's, one fit per
+// mechanism on the plane the run used, the bootstrap's cones and phi
+// interval; the caption names the table and the place.
+TEST(GridNodeFigure, DrawsTheNodesResult) {
+  const InputFile input(kGrid);
+  GridInversionOptions options;
+  options.resamples = 20;
+  options.seed = 7;
+  const GridRun run = runGridInversion(gridNodesOf(readGridTable(input, {})), options);
+  ASSERT_TRUE(run.spread);
+  for (std::size_t node = 0; node < run.grid.occupied; ++node) {
+    const stereonet::Figure figure = gridNodeFigure(run, node, stereonet::Net{}, "/data/grid.txt");
+    const stress::GridNodeResult& result = run.result.nodes[node];
+    ASSERT_TRUE(figure.stress);
+    for (std::size_t k = 0; k < 3; ++k) {
+      const stress::TrendPlunge expected = stress::trendPlunge(stress::lowerHemisphere(result.stress.axes[k]));
+      const stress::TrendPlunge drawn = figure.stress->axes[k].axis.trendPlunge();
+      EXPECT_NEAR(drawn.trend, expected.trend, 1e-9) << node << ' ' << k;
+      EXPECT_NEAR(drawn.plunge, expected.plunge, 1e-9) << node << ' ' << k;
+      EXPECT_EQ(figure.stress->axes[k].cone95, run.spread->nodes[node].cone95[k]);
+    }
+    EXPECT_EQ(figure.stress->phi, result.stress.phi);
+    EXPECT_EQ(figure.stress->phi95, (std::array<double, 2>{run.spread->nodes[node].phiLow, run.spread->nodes[node].phiHigh}));
+    EXPECT_EQ(figure.stress->meanMisfit, result.meanMisfit);
+    ASSERT_EQ(figure.stress->fits.size(), 8u);
+    for (std::size_t i = 0; i < 8; ++i) {
+      const stress::Fault& used = run.grid.nodes[node].set.faults[result.fits[i].fault];
+      EXPECT_EQ(figure.stress->fits[i].normal.north, used.normal.x());
+      EXPECT_EQ(figure.stress->fits[i].misfit, result.fits[i].misfit);
+    }
+    ASSERT_EQ(figure.sources.size(), 1u);
+    EXPECT_EQ(figure.sources[0].records, 8u);
+  }
+  EXPECT_EQ(stereonet::caption(gridNodeFigure(run, 1, stereonet::Net{}, "/data/grid.txt")),
+            "grid.txt, node 1 0: 8 focal mechanisms, equal-area (Schmidt), lower hemisphere");
+  EXPECT_EQ(gridNodeText(run, 2), "2 0, 8 mechanisms");
+  EXPECT_THROW(gridNodeFigure(run, 3, stereonet::Net{}, "grid.txt"), RuntimeError);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/ScriptedPlatform.h"
+#include "stereonet/GridRender.h"
 #include "testsupport/TempFolder.h"
 
 namespace orvanta::stereonet {
@@ -332,6 +333,158 @@ TEST_F(Viewer, ThePlanesChoiceReachesTheInversionAndFailedResamplesAreShown) {
       << window.warningsText().toStdString();
   ASSERT_TRUE(window.stressView().figure().stress);
   EXPECT_EQ(window.stressView().figure().stress->failedResamples, run.failedResamples);
+}
+
+// ---- The grid -------------------------------------------------------------------
+
+// Three nodes of eight mechanisms along a profile, exact slips of one
+// tensor (cli/tests).
+const std::string kGridTable = kStressData + "/grid_exact_slips.txt";
+
+// A grid table opened is inverted over its nodes on the worker; the Grid
+// tab draws its overview and lists the nodes by place, and a node chosen
+// there or clicked on the overview shows its own stress figure: its
+// mechanisms, its axes and cones, phi and its interval. A node too small
+// is left out and named in the warnings. Export writes the overview in
+// the Grid tab; the node's figure has its own.
+TEST_F(Viewer, AGridTableIsInvertedAndANodeChosenShowsItsStressFigure) {
+  std::string table = contents(kGridTable);
+  table += "7 0 10 40 90\n";  // a node of one mechanism
+  folder.write("grid.txt", table);
+  ViewerWindow window(platform);
+  window.resize(1200, 820);
+  window.show();
+  bootstrapBox(window)->setValue(50);
+  QSpinBox* least = window.findChild<QSpinBox*>(QStringLiteral("leastEvents"));
+  ASSERT_NE(least, nullptr);
+  least->setValue(2);
+  window.openGrid(folder.pathOf("grid.txt"));
+  settle(window);
+  ASSERT_TRUE(platform.reportedErrors.empty()) << platform.reportedErrors.front().what();
+  ASSERT_TRUE(window.grid());
+  EXPECT_TRUE(window.showingGrid());
+  const analysis::GridRun& run = window.grid()->run;
+  ASSERT_TRUE(run.spread);
+  QComboBox& nodes = window.gridNodeChooser();
+  ASSERT_EQ(nodes.count(), 3);
+  EXPECT_EQ(nodes.itemText(0), QStringLiteral("0 0, 8 mechanisms"));
+  // Nodes along x: a profile, one column per node.
+  EXPECT_EQ(window.gridView().figure().nodes.size(), 3u);
+  EXPECT_EQ(window.gridView().figure().kind, GridFigureKind::Profile);
+  EXPECT_EQ(window.gridKindChooser().currentIndex(), 0);
+  EXPECT_TRUE(window.warningsText().contains(
+      QStringLiteral("Grid: node 7 0 left out: 1 mechanism, fewer than the least of 2")))
+      << window.warningsText().toStdString();
+
+  // The keyboard's way to the second node.
+  nodes.setFocus();
+  QTest::keyClick(&nodes, Qt::Key_Down);
+  ASSERT_EQ(nodes.currentIndex(), 1);
+  const Figure figure = window.gridNodeView().figure();
+  ASSERT_TRUE(figure.stress);
+  ASSERT_EQ(figure.sources.size(), 1u);
+  EXPECT_NE(figure.sources[0].name.find("grid.txt, node 1 0"), std::string::npos) << figure.sources[0].name;
+  EXPECT_EQ(figure.stress->fits.size(), 8u);
+  const stress::GridNodeResult& node = run.result.nodes[1];
+  for (std::size_t k = 0; k < 3; ++k) {
+    const stress::TrendPlunge expected = stress::trendPlunge(stress::lowerHemisphere(node.stress.axes[k]));
+    EXPECT_NEAR(figure.stress->axes[k].axis.trendPlunge().trend, expected.trend, 1e-9) << k;
+    EXPECT_NEAR(figure.stress->axes[k].axis.trendPlunge().plunge, expected.plunge, 1e-9) << k;
+    EXPECT_EQ(figure.stress->axes[k].cone95, run.spread->nodes[1].cone95[k]) << k;
+  }
+  EXPECT_EQ(figure.stress->phi, node.stress.phi);
+  // The exact slips of one tensor: every node finds it.
+  EXPECT_NEAR(figure.stress->axes[0].axis.trendPlunge().plunge, 60, 0.5);
+  EXPECT_NEAR(figure.stress->phi, 0.35, 0.01);
+
+  // A click on the third node's column of the profile, and on its small
+  // net once the overview shows the map's stereonets.
+  GridView& overview = window.gridView();
+  const auto clickNode = [&](std::size_t node) {
+    const QPointF at = gridNodeBox(overview.figure(), QSizeF(overview.size()), node).center();
+    ASSERT_EQ(gridNodeAt(overview.figure(), QSizeF(overview.size()), at, 6), node);
+    QTest::mouseClick(&overview, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+  };
+  clickNode(2);
+  EXPECT_EQ(nodes.currentIndex(), 2);
+  EXPECT_NE(window.gridNodeView().figure().sources[0].name.find("grid.txt, node 2 0"), std::string::npos);
+  EXPECT_EQ(window.gridNodeView().figure().stress->phi, run.result.nodes[2].stress.phi);
+  window.gridKindChooser().setCurrentIndex(1);
+  EXPECT_EQ(overview.figure().kind, GridFigureKind::Stereonets);
+  clickNode(0);
+  EXPECT_EQ(nodes.currentIndex(), 0);
+  EXPECT_NE(window.gridNodeView().figure().sources[0].name.find("grid.txt, node 0 0"), std::string::npos);
+  EXPECT_EQ(window.gridNodeView().figure().stress->phi, run.result.nodes[0].stress.phi);
+  window.exportTo(folder.pathOf("overview.svg"));
+  EXPECT_NE(contents(folder.pathOf("overview.svg")).find("Principal stresses at the nodes"), std::string::npos);
+  nodes.setCurrentIndex(1);
+
+  // The node's figure follows the net chosen, and is exported with its
+  // Mohr diagram.
+  QComboBox* projection = comboOffering(window, "equal-angle (Wulff)");
+  ASSERT_NE(projection, nullptr);
+  projection->setCurrentIndex(1);
+  EXPECT_EQ(window.gridNodeView().figure().net.projection(), Projection::EqualAngle);
+  EXPECT_NE(window.gridNodeView().figure().sources[0].name.find("grid.txt, node 1 0"), std::string::npos);
+  window.exportNodeTo(folder.pathOf("node.svg"));
+  EXPECT_NE(contents(folder.pathOf("node.svg")).find("Mohr diagram"), std::string::npos);
+  EXPECT_TRUE(platform.reportedErrors.empty());
+}
+
+// Cancel during the grid's bootstrap ends the run and leaves the grid
+// shown before; the window inverts again afterwards. A table that cannot
+// be read is reported through the guard, naming the line, and leaves the
+// grid shown before too.
+TEST_F(Viewer, ACancelledOrFailedGridRunLeavesTheGridShownBefore) {
+  ViewerWindow window(platform);
+  bootstrapBox(window)->setValue(0);
+  window.openGrid(kGridTable);
+  settle(window);
+  ASSERT_TRUE(window.grid());
+  ASSERT_FALSE(window.grid()->run.spread);
+  window.gridNodeChooser().setCurrentIndex(2);
+  window.gridKindChooser().setCurrentIndex(2);  // the SHmax map
+
+  bootstrapBox(window)->setValue(1'000'000);
+  window.invertGrid();
+  ASSERT_TRUE(window.busy());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.progressBar().maximum() == 1'000'000 && window.progressBar().value() > 0; },
+                              600000))
+      << "no resample counted";
+  QTest::mouseClick(&window.cancelButton(), Qt::LeftButton);
+  settle(window);
+  EXPECT_TRUE(platform.reportedErrors.empty()) << platform.reportedErrors.front().what();
+  EXPECT_TRUE(window.lastRunCancelled());
+  ASSERT_TRUE(window.grid());
+  EXPECT_FALSE(window.grid()->run.spread);
+  EXPECT_EQ(window.gridNodeChooser().currentIndex(), 2);
+  EXPECT_NE(window.gridNodeView().figure().sources.at(0).name.find("node 2 0"), std::string::npos);
+
+  folder.write("bad.txt", "0 0 10 30 5\n1 0 10 30\n");
+  window.openGrid(folder.pathOf("bad.txt"));
+  settle(window);
+  ASSERT_EQ(platform.reportedErrors.size(), 1u);
+  EXPECT_NE(platform.reportedErrors[0].detail().find("line 2"), std::string::npos) << platform.reportedErrors[0].detail();
+  EXPECT_NE(platform.reportedErrors[0].detail().find("found 4 columns"), std::string::npos)
+      << platform.reportedErrors[0].detail();
+  ASSERT_TRUE(window.grid());
+  EXPECT_EQ(window.grid()->path, kGridTable);
+  EXPECT_EQ(window.gridNodeChooser().count(), 3);
+
+  // Usable after both: a bootstrap of a few resamples runs to its end,
+  // and the same table inverted again keeps the node and the overview
+  // chosen.
+  bootstrapBox(window)->setValue(20);
+  window.invertGrid();
+  settle(window);
+  EXPECT_EQ(platform.reportedErrors.size(), 1u);
+  EXPECT_FALSE(window.lastRunCancelled());
+  ASSERT_TRUE(window.grid()->run.spread);
+  EXPECT_EQ(window.gridNodeChooser().currentIndex(), 2);
+  EXPECT_NE(window.gridNodeView().figure().sources.at(0).name.find("node 2 0"), std::string::npos);
+  EXPECT_TRUE(window.gridNodeView().figure().stress->axes[0].cone95);
+  EXPECT_EQ(window.gridView().figure().kind, GridFigureKind::Shmax);
+  EXPECT_TRUE(window.gridView().figure().nodes.at(2).shmax95);
 }
 
 }  // namespace

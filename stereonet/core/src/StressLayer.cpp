@@ -21,23 +21,29 @@ bool sampled(std::size_t i, std::size_t n, std::size_t most) {
 
 }  // namespace
 
-StressLayer stressLayer(const stress::FaultSet& set, const stress::Inversion& result,
-                        const stress::Bootstrap* bootstrap) {
+StressLayer stressLayer(const stress::FaultSet& set, const stress::StressState& state,
+                        std::span<const stress::FaultFit> fits, double meanMisfit) {
   StressLayer layer;
-  for (std::size_t k = 0; k < 3; ++k) layer.axes[k].axis = Axis(vectorOf(result.stress.axes[k]));
-  layer.values = result.stress.values;
-  layer.phi = result.stress.phi;
-  layer.meanMisfit = result.meanMisfit;
-  const std::size_t count = result.fits.size();
+  for (std::size_t k = 0; k < 3; ++k) layer.axes[k].axis = Axis(vectorOf(state.axes[k]));
+  layer.values = state.values;
+  layer.phi = state.phi;
+  layer.meanMisfit = meanMisfit;
+  const std::size_t count = fits.size();
   layer.faults = count;
   layer.fits.reserve(std::min(count, kMostFitsDrawn));
   for (std::size_t i = 0; i < count; ++i) {
     if (!sampled(i, count, kMostFitsDrawn)) continue;
-    const stress::FaultFit& fit = result.fits[i];
+    const stress::FaultFit& fit = fits[i];
     const stress::Fault& fault = set.faults[fit.fault];
     layer.fits.push_back({vectorOf(fault.normal), Direction(vectorOf(fault.slip)), Direction(vectorOf(fit.predicted)),
                           fit.misfit, fit.normalStress, fit.shearStress});
   }
+  return layer;
+}
+
+StressLayer stressLayer(const stress::FaultSet& set, const stress::Inversion& result,
+                        const stress::Bootstrap* bootstrap) {
+  StressLayer layer = stressLayer(set, result.stress, result.fits, result.meanMisfit);
   if (bootstrap != nullptr) {
     const std::size_t kept = bootstrap->resamples.size() - bootstrap->failed;
     layer.resamples = kept;
