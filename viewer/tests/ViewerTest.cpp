@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
@@ -45,6 +46,11 @@ void ensureApplication() {
   static char* argv[] = {name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QStandardPaths::setTestModeEnabled(true);
+  // Each test runs in a process of its own, and ctest runs them side by
+  // side: each keeps its settings (the recent files) in a folder of its
+  // own, so that one test's clearing them cannot reach another's.
+  static QTemporaryDir settings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
   static QApplication* application = new QApplication(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Orvanta"));
   QApplication::setApplicationName(QStringLiteral("stereonet_viewer_tests"));
