@@ -20,7 +20,7 @@ GridView::GridView(QWidget* parent) : QWidget(parent) {
 void GridView::setFigure(GridFigure figure) {
   figure_ = std::move(figure);
   if (chosen_ && *chosen_ >= figure_.nodes.size()) chosen_.reset();
-  drawn_ = QImage();
+  picture_.clear();
   update();
 }
 
@@ -35,19 +35,13 @@ std::optional<std::size_t> GridView::nodeAt(QPointF point) const {
 }
 
 void GridView::paintEvent(QPaintEvent*) {
-  const qreal ratio = devicePixelRatioF();
-  const QSize pixels = (QSizeF(size()) * ratio).toSize();
-  if (drawn_.size() != pixels) {
-    drawn_ = QImage(pixels, QImage::Format_RGB32);
-    drawn_.setDevicePixelRatio(ratio);
-    QPainter onImage(&drawn_);
-    if (figure_.nodes.empty())
-      onImage.fillRect(rect(), Qt::white);
-    else
-      paintGridFigure(onImage, figure_, QSizeF(size()));
-  }
   QPainter painter(this);
-  painter.drawImage(QPointF(0, 0), drawn_);
+  picture_.draw(*this, painter, [this](QPainter& onImage, QSizeF size) {
+    if (figure_.nodes.empty())
+      onImage.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
+    else
+      paintGridFigure(onImage, figure_, size);
+  });
   if (chosen_ && *chosen_ < figure_.nodes.size()) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(QPen(palette().color(QPalette::Highlight), 2.5));

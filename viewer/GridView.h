@@ -5,11 +5,11 @@
 // view's size and drawn again only when the figure or the size changes.
 #pragma once
 
-#include <QImage>
 #include <QWidget>
 #include <cstddef>
 #include <optional>
 
+#include "CachedPicture.h"
 #include "stereonet/GridFigure.h"
 
 namespace orvanta::stereonet {
@@ -40,7 +40,7 @@ class GridView : public QWidget {
  private:
   GridFigure figure_;
   std::optional<std::size_t> chosen_;
-  QImage drawn_;  // the figure at the view's size; null when it must be drawn again
+  CachedPicture picture_;  // the figure at the view's size
 };
 
 }  // namespace orvanta::stereonet

@@ -18,23 +18,15 @@ NetView::NetView(QWidget* parent) : QWidget(parent) {
 
 void NetView::setFigure(Figure figure) {
   figure_ = std::move(figure);
-  drawn_ = QImage();
+  picture_.clear();
   update();
 }
 
 std::optional<Hit> NetView::hitAt(QPoint point) const { return hitTest(figure_, QSizeF(size()), point, kReach); }
 
 void NetView::paintEvent(QPaintEvent*) {
-  const qreal ratio = devicePixelRatioF();
-  const QSize pixels = (QSizeF(size()) * ratio).toSize();
-  if (drawn_.size() != pixels) {
-    drawn_ = QImage(pixels, QImage::Format_RGB32);
-    drawn_.setDevicePixelRatio(ratio);
-    QPainter onImage(&drawn_);
-    paint(onImage, figure_, QSizeF(size()));
-  }
   QPainter painter(this);
-  painter.drawImage(QPointF(0, 0), drawn_);
+  picture_.draw(*this, painter, [this](QPainter& onImage, QSizeF size) { paint(onImage, figure_, size); });
 }
 
 void NetView::mouseMoveEvent(QMouseEvent* event) {

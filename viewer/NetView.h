@@ -1,14 +1,13 @@
 // The client area of the viewer: the figure drawn by the renderer, and the
 // record under the pointer shown in a tooltip. The drawing is kept as an
-// image of the view's size and drawn again only when the figure or the
-// size changes: a figure of a hundred thousand marks takes seconds to
-// paint, and an expose or a tooltip must not wait for it.
+// image of the view's size (CachedPicture.h) and drawn again only when the
+// figure or the size changes.
 #pragma once
 
-#include <QImage>
 #include <QWidget>
 #include <optional>
 
+#include "CachedPicture.h"
 #include "stereonet/Figure.h"
 #include "stereonet/Renderer.h"
 
@@ -31,7 +30,7 @@ class NetView : public QWidget {
 
  private:
   Figure figure_;
-  QImage drawn_;  // the figure at the view's size; null when it must be drawn again
+  CachedPicture picture_;
 };
 
 }  // namespace orvanta::stereonet
