@@ -1,6 +1,8 @@
 #include "convert/FaultSlip.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "textrec/Number.h"
@@ -45,7 +47,12 @@ FocalSolution withoutSpecialValues(FocalSolution focal) {
   return focal;
 }
 
-SlipAxis slipAxis(const FocalSolution& focal) {
+namespace {
+
+// The slip axis with tan(X*pi/180), cos(D*pi/180) and tan(D*pi/180) from
+// `terms` (computed or remembered), taken in this order.
+template <class Terms>
+SlipAxis slipAxisWith(const FocalSolution& focal, Terms&& terms) {
   const double r = focal.rake;
   const double d = focal.dip;
   const double dd = focal.dipDirection;
@@ -53,16 +60,60 @@ SlipAxis slipAxis(const FocalSolution& focal) {
     throw RuntimeError(ErrorKind::InvalidProcedureCall, "a rake of 0 has no slip-axis branch");
 
   const double x = r <= 90 ? r + 90 : r - 270;
-  const double a = std::atan(std::tan(radians(x)) / std::cos(radians(d)));
+  const double tanX = terms.rakeTangent(x);
+  const auto [tanD, cosD] = terms.dipTerms(d);
+  const double a = std::atan(tanX / cosD);
   const double aDegrees = degrees(a);
   double trend = r > 0 ? (dd + 180) - aDegrees : dd - aDegrees;
-  const double q = degrees(std::atan(std::tan(radians(d)) * std::cos(a)));
+  const double q = degrees(std::atan(tanD * std::cos(a)));
   const double plunge = r > 0 ? -q : q;
 
   if (trend > 360) trend = trend - 360;
   if (trend < 0) trend = trend + 360;
   return {plunge, trend};
 }
+
+// The terms computed each time.
+struct ComputedTerms {
+  static double rakeTangent(double x) { return std::tan(radians(x)); }
+  static SlipAxisMemo::DipTerms dipTerms(double d) {
+    const double radiansD = radians(d);
+    return {std::tan(radiansD), std::cos(radiansD)};
+  }
+};
+
+constexpr int kRakeBits = 13;  // 8192 places; X to a tenth of a degree: 3600 angles
+constexpr int kDipBits = 11;   // 2048 places; D to a tenth: 900 angles
+// A key no angle has: a NaN.
+constexpr std::uint64_t kNoAngle = 0x7ff8dead00000000;
+
+std::uint64_t keyOf(double angle) { return std::bit_cast<std::uint64_t>(angle); }
+// The place of a key in a table of 2^bits entries: the high bits of a
+// Fibonacci hash, which every bit of the key reaches.
+std::size_t placeOf(std::uint64_t key, int bits) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15) >> (64 - bits));
+}
+
+}  // namespace
+
+SlipAxisMemo::SlipAxisMemo() : rakes_(std::size_t{1} << kRakeBits, {kNoAngle, 0}), dips_(std::size_t{1} << kDipBits, {kNoAngle, {}}) {}
+
+double SlipAxisMemo::rakeTangent(double x) {
+  const std::uint64_t key = keyOf(x);
+  RakeEntry& entry = rakes_[placeOf(key, kRakeBits)];
+  if (entry.key != key) entry = {key, ComputedTerms::rakeTangent(x)};
+  return entry.tangent;
+}
+
+const SlipAxisMemo::DipTerms& SlipAxisMemo::dipTerms(double d) {
+  const std::uint64_t key = keyOf(d);
+  DipEntry& entry = dips_[placeOf(key, kDipBits)];
+  if (entry.key != key) entry = {key, ComputedTerms::dipTerms(d)};
+  return entry.terms;
+}
+
+SlipAxis slipAxis(const FocalSolution& focal) { return slipAxisWith(focal, ComputedTerms{}); }
+SlipAxis slipAxis(const FocalSolution& focal, SlipAxisMemo& memo) { return slipAxisWith(focal, memo); }
 
 bool turnsIntoRadians(double degrees) { return std::isfinite(degrees * kPi); }
 
@@ -71,6 +122,12 @@ double roundHalfUp(double x) { return std::floor(x + 0.5); }
 FaultSlip faultSlipFromFocal(const FocalSolution& focal) {
   const FocalSolution moved = withoutSpecialValues(focal);
   const SlipAxis axis = slipAxis(moved);
+  return {moved.dip, moved.dipDirection, roundHalfUp(axis.plunge), roundHalfUp(axis.trend)};
+}
+
+FaultSlip faultSlipFromFocal(const FocalSolution& focal, SlipAxisMemo& memo) {
+  const FocalSolution moved = withoutSpecialValues(focal);
+  const SlipAxis axis = slipAxis(moved, memo);
   return {moved.dip, moved.dipDirection, roundHalfUp(axis.plunge), roundHalfUp(axis.trend)};
 }
 

@@ -456,8 +456,8 @@ TEST(ReadAhead, ARunOverTheFieldsReadAheadEndsAsTheRunOverItsSlot) {
         inputSlots.countUnreadLinesAtClose(kInputSlot);
         ReplayedFields replayed;
         try {
-          readInputOfRun(conversion, inputSlots, [&](std::vector<textrec::Value>& statement) {
-            replayed.statements.push_back(statement);
+          readInputOfRun(conversion, inputSlots, [&](ReadStatement& statement) {
+            statement.valuesInto(replayed.statements.emplace_back());
             return true;
           });
           inputSlots.close(kInputSlot);

@@ -310,6 +310,24 @@ std::optional<double> parseDecimal(std::string_view text) {
   return std::nullopt;
 }
 
+namespace {
+
+// The commonest case of roundShort and writePositional together: a
+// magnitude m / 10 (m whole, not a multiple of 10) written as the digits of
+// m / 10, a point and the last digit, where roundShort finds m with k = 1.
+// Nothing, and nothing written, for any other magnitude.
+char* writeTenths(char* p, double magnitude) {
+  if (!(magnitude >= 1e-5 && magnitude < 1e13)) return nullptr;
+  const auto tenths = static_cast<std::int64_t>(magnitude * kPowersOfTen[1] + 0.5);
+  if (static_cast<double>(tenths) / kPowersOfTen[1] != magnitude || tenths % 10 == 0) return nullptr;
+  p = std::to_chars(p, p + 16, tenths / 10).ptr;
+  *p++ = '.';
+  *p++ = static_cast<char>('0' + tenths % 10);
+  return p;
+}
+
+}  // namespace
+
 std::size_t detail::writePrintForm(char* out, double value) {
   requireFinite(value);
   char* p = out;
@@ -317,6 +335,8 @@ std::size_t detail::writePrintForm(char* out, double value) {
   const double magnitude = std::fabs(value);
   if (isSmallWhole(magnitude)) {
     p = writeWhole(p, magnitude);
+  } else if (char* const end = writeTenths(p, magnitude)) {
+    p = end;
   } else {
     const Rounded r = roundSignificant(magnitude);
     if (r.exponent >= 15 || r.exponent < -5)

@@ -444,6 +444,17 @@ struct SlotTable::Slot {
     return text;
   }
 
+  // The next field when it is a short decimal (takeShortDecimal), read
+  // as takeField reads it; nothing, and nothing read but the blanks before
+  // it, when it is anything else: an empty field, the end of the file, a
+  // text, a longer number, or a field whose end the buffer does not hold.
+  std::optional<double> takeShortNumber() {
+    if (!startSeen) [[unlikely]] skipByteOrderMark();
+    const int c = skipBlanks();
+    if (c < 0 || c == ',' || isLineEnd(static_cast<char>(c))) return std::nullopt;
+    return takeShortDecimal();
+  }
+
   // Most fields of a catalogue are short decimals: a sign, at most 15
   // digits and a point, "234.2" or "-30". Such a field, when the buffer
   // holds its end, is read in one pass: its digits as a whole number below
@@ -679,6 +690,59 @@ bool SlotTable::isOpen(int slot) const {
   return slot >= 1 && slot <= kSlotCount && slots_[static_cast<std::size_t>(slot - 1)] != nullptr;
 }
 
+namespace {
+
+// The room a number item and its separator take at most.
+constexpr std::size_t kPiece = detail::kLongestPrintForm + kZoneWidth + kLineEnd.size();
+static_assert(kPiece <= kLongestRenderedItem);
+
+// Lays out the separator that follows an item, from `column`, at `out`;
+// returns the end of what it wrote.
+char* laySeparator(Separator separator, std::size_t& column, char* out) {
+  switch (separator) {
+    case Separator::Zone: {
+      // Blanks up to the next zone start beyond the column: from column
+      // 14 the next item starts at 28, not at 14.
+      const std::size_t next = (column / kZoneWidth + 1) * kZoneWidth;
+      std::memset(out, ' ', next - column);
+      out += next - column;
+      column = next;
+      break;
+    }
+    case Separator::Adjacent: break;
+    case Separator::LineEnd:
+      out += kLineEnd.copy(out, kLineEnd.size());
+      column = 0;
+      break;
+  }
+  return out;
+}
+
+// Lays out an item that is no text (a number or an empty value) and its
+// separator from `column` at `out`, which has kPiece characters of room.
+char* layItem(const PrintItem& item, std::size_t& column, char* out) {
+  if (item.value.isNumber()) {
+    const std::size_t written = detail::writePrintForm(out, item.value.number());
+    out += written;
+    column += written;
+  }
+  return laySeparator(item.separator, column, out);
+}
+
+}  // namespace
+
+std::size_t renderNumbers(std::span<const PrintItem> items, char* out) {
+  requireWritable(items);
+  std::size_t column = 0;
+  char* end = out;
+  for (const PrintItem& item : items) {
+    if (item.value.isText())
+      throw RuntimeError(ErrorKind::InvalidProcedureCall, "renderNumbers lays out numbers, not texts");
+    end = layItem(item, column, end);
+  }
+  return static_cast<std::size_t>(end - out);
+}
+
 void SlotTable::print(int slot, std::span<const PrintItem> items) {
   Slot& s = openSlot(slot, Mode::Output);
   requireWritable(items);
@@ -693,7 +757,6 @@ void SlotTable::print(int slot, std::span<const PrintItem> items) {
   std::string& out = s.pending;
   // Numbers, the blanks up to the next zone and the line end are laid out
   // in `line` and appended a line at a time; a text goes straight out.
-  constexpr std::size_t kPiece = detail::kLongestPrintForm + kZoneWidth + kLineEnd.size();
   char line[8 * kPiece];
   std::size_t length = 0;
   for (const PrintItem& item : items) {
@@ -706,31 +769,22 @@ void SlotTable::print(int slot, std::span<const PrintItem> items) {
       length = 0;
       out += item.value.text();
       s.column += item.value.text().size();
-    } else if (item.value.isNumber()) {
-      const std::size_t written = detail::writePrintForm(line + length, item.value.number());
-      length += written;
-      s.column += written;
-    }
-    switch (item.separator) {
-      case Separator::Zone: {
-        // Blanks up to the next zone start beyond the column: from column
-        // 14 the next item starts at 28, not at 14.
-        const std::size_t next = (s.column / kZoneWidth + 1) * kZoneWidth;
-        std::memset(line + length, ' ', next - s.column);
-        length += next - s.column;
-        s.column = next;
-        break;
-      }
-      case Separator::Adjacent: break;
-      case Separator::LineEnd:
-        kLineEnd.copy(line + length, kLineEnd.size());
-        length += kLineEnd.size();
-        s.column = 0;
-        break;
+      length = static_cast<std::size_t>(laySeparator(item.separator, s.column, line) - line);
+    } else {
+      length = static_cast<std::size_t>(layItem(item, s.column, line + length) - line);
     }
   }
   out.append(line, length);
   if (out.size() >= kFlushSize) s.writePending();
+}
+
+void SlotTable::printRendered(int slot, std::string_view text) {
+  Slot& s = openSlot(slot, Mode::Output);
+  if (!s.failure.empty()) throw RuntimeError(ErrorKind::PathFileAccessError, s.failure);
+  if (s.column != 0 || text.size() < kLineEnd.size() || !text.ends_with(kLineEnd))
+    throw RuntimeError(ErrorKind::InvalidProcedureCall, s.describe() + ": a rendered line must start and end a line");
+  s.pending.append(text);
+  if (s.pending.size() >= kFlushSize) s.writePending();
 }
 
 void SlotTable::print(WindowTarget& window, std::span<const PrintItem> items) {
@@ -773,6 +827,17 @@ std::size_t SlotTable::readFieldsIfAny(int slot, std::span<Value> values, std::s
     places[i].endedLine = s.lineEndsRead + 1 != places[i].line;
   }
   return count;
+}
+
+std::size_t SlotTable::inputNumbers(int slot, std::span<double> numbers) {
+  Slot& s = openSlot(slot, Mode::Input);
+  std::size_t read = 0;
+  while (read < numbers.size()) {
+    const std::optional<double> number = s.takeShortNumber();
+    if (!number) break;
+    numbers[read++] = *number;
+  }
+  return read;
 }
 
 void SlotTable::input(int slot, int count, std::vector<Value>& values) {
