@@ -69,36 +69,38 @@ with open(path, "w", newline="") as out:
 EOF
 }
 
-# same LABEL COMMAND ARGS...: runs both builds with OUT standing for their
-# own output file, and compares outputs, standard error and exit status.
+# same LABEL COMMAND ARGS...: runs both builds, each in a folder of its own
+# where OUT stands for out.txt (so that messages naming it are alike), and
+# compares the output files, standard output and error and exit status.
 same() {
   local label=$1; shift
-  local side args rc
+  local side rc
   for side in old new; do
-    args=("${@//OUT/$work/$side.out}")
-    rm -f "$work/$side.out"
+    mkdir -p "$work/$side"
+    rm -f "$work/$side/out.txt"
     set +e
-    "${!side}" "${args[@]}" >"$work/$side.stdout" 2>"$work/$side.stderr"
+    (cd "$work/$side" && "${!side}" "${@//OUT/out.txt}" >"$work/$side.stdout" 2>"$work/$side.stderr")
     rc=$?
     set -e
     echo "$rc" >"$work/$side.rc"
-    [ -e "$work/$side.out" ] || : >"$work/$side.out"
+    [ -e "$work/$side/out.txt" ] || : >"$work/$side/out.txt"
   done
-  for part in out stdout stderr rc; do
-    if ! cmp -s "$work/old.$part" "$work/new.$part"; then
-      echo "DIFFERENT: $label ($part): see $work" >&2
-      cmp "$work/old.$part" "$work/new.$part" >&2 || true
+  for part in /out.txt .stdout .stderr .rc; do
+    if ! cmp -s "$work/old$part" "$work/new$part"; then
+      echo "DIFFERENT: $label (${part#?}): see $work" >&2
+      cmp "$work/old$part" "$work/new$part" >&2 || true
       exit 1
     fi
   done
   compared=$((compared + 1))
-  echo "same: $label ($(wc -c <"$work/new.out") bytes out, status $(cat "$work/new.rc"))"
+  echo "same: $label ($(wc -c <"$work/new/out.txt") bytes to the file, $(wc -c <"$work/new.stdout") to standard" \
+       "output, $(wc -c <"$work/new.stderr") to standard error, status $(cat "$work/new.rc"))"
 }
 
 for ((round = 1; round <= rounds; round++)); do
   catalogue "$round" "$records" "$work/usgs.txt"
   same "round $round: usgs-to-slip, $records records" usgs-to-slip "$work/usgs.txt" OUT
-  cp "$work/new.out" "$work/slip.txt"
+  cp "$work/new/out.txt" "$work/slip.txt"
   same "round $round: slip-to-focal" slip-to-focal "$work/slip.txt" OUT
   same "round $round: usgs-to-slip --verbose, standard output" usgs-to-slip --verbose "$work/usgs.txt" -
 done

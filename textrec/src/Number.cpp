@@ -116,13 +116,14 @@ DecimalScan scanDecimal(std::string_view text) {
   return {DecimalStatus::Number, value};
 }
 
-// The finite check that both forms share: the arithmetic of the programs
-// fails before it yields an infinity or a NaN, so none should reach a file
-// or a field; if one does, it is reported rather than written.
-void requireFinite(double value) {
+// The failure of the finite check that both forms share (requireFinite):
+// the arithmetic of the programs fails before it yields an infinity or a
+// NaN, so none should reach a file or a field; if one does, it is
+// reported rather than written.
+void failNotFinite(double value) {
   if (std::isnan(value))
     throw RuntimeError(ErrorKind::InvalidProcedureCall, "a result that is not a number");
-  if (std::isinf(value)) throw RuntimeError(ErrorKind::Overflow, "a result too large for a number");
+  throw RuntimeError(ErrorKind::Overflow, "a result too large for a number");
 }
 
 }  // namespace detail

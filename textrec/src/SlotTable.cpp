@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -455,6 +456,61 @@ struct SlotTable::Slot {
     return takeShortDecimal();
   }
 
+  // The digits of a field of at most seven digits and a point, read from
+  // the eight bytes at `at` (after the sign) together, without a test per
+  // digit: fields of varying lengths are what makes a scan slow. Gives the
+  // digits before and after the point as one whole number and their
+  // counts, and returns the characters taken (the point too); -1 for a
+  // field whose digits go on beyond the eight bytes, which the scan digit
+  // by digit takes. Reads the eight bytes only.
+  static int eightBytesAt(const char* at, std::int64_t& whole, std::ptrdiff_t& wholeDigits,
+                          std::ptrdiff_t& fractionDigits) {
+    if constexpr (std::endian::native != std::endian::little) return -1;
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, at, sizeof bytes);
+    // Per byte, in the string's order from the lowest: its digit value,
+    // and the high bit of notDigit where it is no digit (above 9, or
+    // wrapped below 0). A borrow or a carry between bytes comes only out of
+    // a byte so marked and spoils only the bytes after it.
+    const auto digitsOf = [](std::uint64_t eight, std::uint64_t& notDigit) {
+      const std::uint64_t values = eight - 0x30 * kOnes;
+      notDigit = (values | (values + 0x76 * kOnes)) & (0x80 * kOnes);
+      return values;
+    };
+    std::uint64_t notDigit = 0;
+    const std::uint64_t values = digitsOf(bytes, notDigit);
+    if (notDigit == 0) return -1;  // eight digits or more
+    const int before = std::countr_zero(notDigit) / 8;
+    const auto low = [](std::uint64_t value, int count) {
+      return count == 0 ? 0 : value & (~std::uint64_t{0} >> (64 - 8 * count));
+    };
+    std::uint64_t digits = low(values, before);
+    int after = 0;
+    int taken = before;
+    if (at[before] == '.') {
+      // The bytes after the point, read again: the point's borrow spoiled them.
+      if (before == 7) return -1;
+      std::uint64_t notFraction = 0;
+      const std::uint64_t fraction = digitsOf(bytes >> (8 * (before + 1)), notFraction);
+      after = std::countr_zero(notFraction) / 8;
+      if (before + 1 + after == 8) return -1;  // the digits may go on
+      digits |= low(fraction, after) << (8 * before);
+      taken = before + 1 + after;
+    }
+    const int count = before + after;
+    // The digits to the top bytes, zeros before them; then pairs, fours
+    // and the eight as whole numbers (Lemire's eight-digit reading).
+    digits = count == 0 ? 0 : digits << (8 * (8 - count));
+    digits = (digits * 2561) >> 8;
+    digits = ((digits & 0x00FF00FF00FF00FF) * 6553601) >> 16;
+    digits = ((digits & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
+    whole = static_cast<std::int64_t>(digits);
+    wholeDigits = before;
+    fractionDigits = after;
+    return taken;
+  }
+
   // Most fields of a catalogue are short decimals: a sign, at most 15
   // digits and a point, "234.2" or "-30". Such a field, when the buffer
   // holds its end, is read in one pass: its digits as a whole number below
@@ -465,25 +521,47 @@ struct SlotTable::Slot {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     constexpr std::ptrdiff_t kMostDigits = 15;
+    // A sign, 15 digits, a point, the character after them and a line end:
+    // with this much in the buffer the scans need no test for its end.
+    constexpr std::size_t kRoom = 20;
     const char* at = buffer.get() + begin;
     const char* const stop = buffer.get() + end;
+    // Far from the end of what has been read, the scans do not test for it.
+    const char* const limit = end - begin >= kRoom ? nullptr : stop;
     const bool negative = *at == '-';
     if (*at == '-' || *at == '+') ++at;
     std::int64_t whole = 0;
-    const char* const first = at;
-    while (at != stop && isDigit(*at) && at - first < kMostDigits) whole = whole * 10 + (*at++ - '0');
-    const std::ptrdiff_t wholeDigits = at - first;
+    std::ptrdiff_t wholeDigits = 0;
     std::ptrdiff_t fractionDigits = 0;
-    if (at != stop && *at == '.') {
-      const char* const fraction = ++at;
-      while (at != stop && isDigit(*at) && wholeDigits + (at - fraction) < kMostDigits)
-        whole = whole * 10 + (*at++ - '0');
-      fractionDigits = at - fraction;
+    if (const int taken = limit == nullptr ? eightBytesAt(at, whole, wholeDigits, fractionDigits) : -1; taken >= 0) {
+      at += taken;
+    } else {
+      const char* const first = at;
+      while (at != limit && isDigit(*at) && at - first < kMostDigits) whole = whole * 10 + (*at++ - '0');
+      wholeDigits = at - first;
+      if (at != limit && *at == '.') {
+        const char* const fraction = ++at;
+        while (at != limit && isDigit(*at) && wholeDigits + (at - fraction) < kMostDigits)
+          whole = whole * 10 + (*at++ - '0');
+        fractionDigits = at - fraction;
+      }
     }
     if (wholeDigits + fractionDigits == 0 || at == stop || !endsField(*at)) return std::nullopt;
     const double value = static_cast<double>(whole) / kPowers[fractionDigits];
+    // The field's end, most often one blank or a CR LF that the buffer
+    // holds (the room above): taken here; anything else as skipFieldEnd
+    // takes it.
+    if (limit == nullptr && at[0] == ' ' && !isBlank(at[1]) && at[1] != ',' && !isLineEnd(at[1])) {
+      ++at;
+    } else if (limit == nullptr && at[0] == '\r' && at[1] == '\n') {
+      at += 2;
+      ++lineEndsRead;
+    } else {
+      begin = static_cast<std::size_t>(at - buffer.get());
+      skipFieldEnd();
+      return negative ? -value : value;
+    }
     begin = static_cast<std::size_t>(at - buffer.get());
-    skipFieldEnd();
     return negative ? -value : value;
   }
 
@@ -704,7 +782,10 @@ char* laySeparator(Separator separator, std::size_t& column, char* out) {
       // Blanks up to the next zone start beyond the column: from column
       // 14 the next item starts at 28, not at 14.
       const std::size_t next = (column / kZoneWidth + 1) * kZoneWidth;
-      std::memset(out, ' ', next - column);
+      // From 1 to 14 blanks, copied as 16: the room of an item takes them.
+      static constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                           ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+      std::memcpy(out, kBlanks, sizeof kBlanks);
       out += next - column;
       column = next;
       break;
