@@ -327,6 +327,14 @@ char* writeTenths(char* p, double magnitude) {
   return p;
 }
 
+// Any other magnitude, rounded to 15 digits: apart from the common cases
+// above, which then take no more than they need.
+[[gnu::noinline]] char* writeRounded(char* p, double magnitude) {
+  const Rounded r = roundSignificant(magnitude);
+  if (r.exponent >= 15 || r.exponent < -5) return writeExponent(p, r);
+  return writePositional(p, r);
+}
+
 }  // namespace
 
 std::size_t detail::writePrintForm(char* out, double value) {
@@ -339,11 +347,7 @@ std::size_t detail::writePrintForm(char* out, double value) {
   } else if (char* const end = writeTenths(p, magnitude)) {
     p = end;
   } else {
-    const Rounded r = roundSignificant(magnitude);
-    if (r.exponent >= 15 || r.exponent < -5)
-      p = writeExponent(p, r);
-    else
-      p = writePositional(p, r);
+    p = writeRounded(p, magnitude);
   }
   *p++ = ' ';
   return static_cast<std::size_t>(p - out);
