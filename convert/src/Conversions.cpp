@@ -18,9 +18,13 @@ using textrec::Separator;
 using textrec::Value;
 
 // A record line: four items in print zones, the last ending the line.
+constexpr std::array<Separator, 4> kRecordSeparators = {Separator::Zone, Separator::Zone, Separator::Zone,
+                                                         Separator::LineEnd};
 using RecordLine = std::array<PrintItem, 4>;
 RecordLine recordLine() {
-  return {{{{}, Separator::Zone}, {{}, Separator::Zone}, {{}, Separator::Zone}, {{}, Separator::LineEnd}}};
+  RecordLine line;
+  for (std::size_t i = 0; i < line.size(); ++i) line[i].separator = kRecordSeparators[i];
+  return line;
 }
 
 // The USGS run's line of a fault-slip record.
@@ -148,9 +152,10 @@ bool appendUsgsLineAhead(std::span<const double, 3> fields, SlipAxisMemo& memo, 
       !std::isfinite(slip.trend)) {
     return false;
   }
-  const RecordLine line = slipLine(slip);
+  // The run's record line (slipLine), laid out from the numbers alone.
+  const std::array<double, 4> numbers = {slip.dip, slip.dipDirection, slip.plunge, slip.trend};
   char text[std::tuple_size_v<RecordLine> * textrec::kLongestRenderedItem];
-  lines.append(text, textrec::renderNumbers(line, text));
+  lines.append(text, textrec::renderNumbers(numbers, kRecordSeparators, text));
   return true;
 }
 

@@ -517,13 +517,14 @@ struct SlotTable::Slot {
   // 10^15 divided by an exact power of ten, rounded once, which is the
   // value the number grammar gives it. Anything else is left to the
   // general reader: nothing then.
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  // A sign, 15 digits, a point, the character after them and a line end:
+  // with this much in the buffer the scans need no test for its end.
+  static constexpr std::size_t kRoom = 20;
+
   std::optional<double> takeShortDecimal() {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     constexpr std::ptrdiff_t kMostDigits = 15;
-    // A sign, 15 digits, a point, the character after them and a line end:
-    // with this much in the buffer the scans need no test for its end.
-    constexpr std::size_t kRoom = 20;
     const char* at = buffer.get() + begin;
     const char* const stop = buffer.get() + end;
     // Far from the end of what has been read, the scans do not test for it.
@@ -563,6 +564,53 @@ struct SlotTable::Slot {
     }
     begin = static_cast<std::size_t>(at - buffer.get());
     return negative ? -value : value;
+  }
+
+  // takeShortNumber for the fields of a statement, up to numbers.size():
+  // how many it read. The same pass over the buffer takes the blanks, the
+  // field and what ends it, far from the end of what has been read.
+  std::size_t takeShortNumbers(std::span<double> numbers) {
+    if (!startSeen) [[unlikely]] skipByteOrderMark();
+    std::size_t read = 0;
+    while (read < numbers.size()) {
+      const char* const base = buffer.get();
+      const char* const stop = base + end;
+      const char* at = base + begin;
+      while (at != stop && isBlank(*at)) ++at;
+      begin = static_cast<std::size_t>(at - base);
+      std::int64_t whole = 0;
+      std::ptrdiff_t wholeDigits = 0;
+      std::ptrdiff_t fractionDigits = 0;
+      const bool negative = at != stop && *at == '-';
+      const char* const digits = at + (at != stop && (*at == '-' || *at == '+') ? 1 : 0);
+      const int taken = static_cast<std::size_t>(stop - at) >= kRoom
+                            ? eightBytesAt(digits, whole, wholeDigits, fractionDigits)
+                            : -1;
+      if (taken < 0) {
+        // Near the end of what has been read, or a longer field.
+        const std::optional<double> number = takeShortNumber();
+        if (!number) break;
+        numbers[read++] = *number;
+        continue;
+      }
+      at = digits + taken;
+      // Not a short decimal (an empty field, a text): left to input().
+      if (wholeDigits + fractionDigits == 0 || !endsField(*at)) break;
+      const double magnitude = static_cast<double>(whole) / kPowers[fractionDigits];
+      numbers[read++] = negative ? -magnitude : magnitude;
+      // What ends the field, as skipFieldEnd takes it: most often one
+      // blank before the next field, or CR LF.
+      if (at[0] == ' ' && !isBlank(at[1]) && at[1] != ',' && !isLineEnd(at[1])) {
+        begin = static_cast<std::size_t>(at + 1 - base);
+      } else if (at[0] == '\r' && at[1] == '\n') {
+        begin = static_cast<std::size_t>(at + 2 - base);
+        ++lineEndsRead;
+      } else {
+        begin = static_cast<std::size_t>(at - base);
+        skipFieldEnd();
+      }
+    }
+    return read;
   }
 
   // After a field: blanks, then one comma or one line end.
@@ -801,12 +849,13 @@ char* laySeparator(Separator separator, std::size_t& column, char* out) {
 
 // Lays out an item that is no text (a number or an empty value) and its
 // separator from `column` at `out`, which has kPiece characters of room.
+char* layNumber(double number, Separator separator, std::size_t& column, char* out) {
+  const std::size_t written = detail::writePrintForm(out, number);
+  column += written;
+  return laySeparator(separator, column, out + written);
+}
 char* layItem(const PrintItem& item, std::size_t& column, char* out) {
-  if (item.value.isNumber()) {
-    const std::size_t written = detail::writePrintForm(out, item.value.number());
-    out += written;
-    column += written;
-  }
+  if (item.value.isNumber()) return layNumber(item.value.number(), item.separator, column, out);
   return laySeparator(item.separator, column, out);
 }
 
@@ -821,6 +870,16 @@ std::size_t renderNumbers(std::span<const PrintItem> items, char* out) {
       throw RuntimeError(ErrorKind::InvalidProcedureCall, "renderNumbers lays out numbers, not texts");
     end = layItem(item, column, end);
   }
+  return static_cast<std::size_t>(end - out);
+}
+
+std::size_t renderNumbers(std::span<const double> numbers, std::span<const Separator> separators, char* out) {
+  for (const double number : numbers) detail::requireFinite(number);
+  if (numbers.size() != separators.size())
+    throw RuntimeError(ErrorKind::InvalidProcedureCall, "renderNumbers takes a separator for every number");
+  std::size_t column = 0;
+  char* end = out;
+  for (std::size_t i = 0; i < numbers.size(); ++i) end = layNumber(numbers[i], separators[i], column, end);
   return static_cast<std::size_t>(end - out);
 }
 
@@ -911,14 +970,7 @@ std::size_t SlotTable::readFieldsIfAny(int slot, std::span<Value> values, std::s
 }
 
 std::size_t SlotTable::inputNumbers(int slot, std::span<double> numbers) {
-  Slot& s = openSlot(slot, Mode::Input);
-  std::size_t read = 0;
-  while (read < numbers.size()) {
-    const std::optional<double> number = s.takeShortNumber();
-    if (!number) break;
-    numbers[read++] = *number;
-  }
-  return read;
+  return openSlot(slot, Mode::Input).takeShortNumbers(numbers);
 }
 
 void SlotTable::input(int slot, int count, std::vector<Value>& values) {

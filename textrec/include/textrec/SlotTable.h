@@ -57,6 +57,9 @@ std::string render(const Value& value);
 // for a number that cannot be written, and InvalidProcedureCall for a text.
 inline constexpr std::size_t kLongestRenderedItem = 48;
 std::size_t renderNumbers(std::span<const PrintItem> items, char* out);
+// The same for a statement of numbers alone, `numbers[i]` followed by
+// `separators[i]` (as many of them).
+std::size_t renderNumbers(std::span<const double> numbers, std::span<const Separator> separators, char* out);
 
 // The file slots of one program. Slot numbers run from 1 to kSlotCount;
 // every slot starts closed. Failures are RuntimeErrors whose detail names
