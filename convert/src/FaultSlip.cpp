@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "textrec/Number.h"
@@ -112,6 +113,87 @@ const SlipAxisMemo::DipTerms& SlipAxisMemo::dipTerms(double d) {
   return entry.terms;
 }
 
+namespace {
+
+// The arctangent by a table and a series (table-driven argument reduction,
+// J.-M. Muller, Elementary Functions: Algorithms and Implementation, 3rd
+// ed. 2016, ch. 6): for |x| > 1, atan x = pi/2 - atan(1/x); then with c
+// the nearest multiple of 1/64, atan y = atan c + atan r, r = (y - c) /
+// (1 + y c), |r| <= 1/128, whose series r - r^3/3 + ... + r^9/9 leaves out
+// less than 1e-23; atan c is the C library's. Off the C library's atan by
+// a few units in the last place: 1e-15 radians at most.
+class Arctangent {
+ public:
+  Arctangent() {
+    for (int k = 0; k <= kSteps; ++k) table_[k] = std::atan(static_cast<double>(k) / kSteps);
+  }
+  double operator()(double x) const {
+    const double magnitude = std::fabs(x);
+    const bool inverted = magnitude > 1;
+    const double y = inverted ? 1 / magnitude : magnitude;
+    const int k = static_cast<int>(y * kSteps + 0.5);
+    const double c = static_cast<double>(k) * (1.0 / kSteps);
+    const double r = (y - c) / (1 + y * c);
+    const double r2 = r * r;
+    const double series = r + r * r2 * (-1.0 / 3 + r2 * (1.0 / 5 + r2 * (-1.0 / 7 + r2 * (1.0 / 9))));
+    double angle = table_[k] + series;
+    if (inverted) angle = kHalfPi - angle;
+    return x < 0 ? -angle : angle;
+  }
+
+ private:
+  static constexpr int kSteps = 64;
+  static constexpr double kHalfPi = 1.5707963267948966;  // the double nearest pi/2
+  double table_[kSteps + 1];
+};
+
+const Arctangent quickArctangent;
+
+// How far the quick slip axis may stand from the exact one before it is
+// trusted: far more than the 1e-10 degrees the two can differ by where it
+// is used (a dip direction within 1e4 degrees, a ratio tan X / cos D within
+// 1e4, so that the C library's cos of its own arctangent keeps 12 digits),
+// and far less than any rounding of the plunge and trend.
+constexpr double kTrusted = 1e-7;
+
+// Whether x is within kTrusted of a value where the rounding or a branch
+// of the slip axis changes: a half for roundHalfUp, `edge` for a test.
+bool nearHalf(double x) {
+  const double y = x + 0.5;
+  const double fraction = y - std::floor(y);
+  return fraction < kTrusted || fraction > 1 - kTrusted;
+}
+bool near(double x, double edge) { return std::fabs(x - edge) < kTrusted; }
+
+// slipAxis by quickArctangent, and cos(atan v) as 1 / sqrt(1 + v^2), for
+// the values whose rounded plunge and trend it gives as slipAxis does:
+// nothing where it cannot tell (near a half or a branch of the trend, or
+// outside the range above), and slipAxis then decides.
+std::optional<SlipAxis> quickSlipAxis(const FocalSolution& focal, SlipAxisMemo& memo) {
+  const double r = focal.rake;
+  const double d = focal.dip;
+  const double dd = focal.dipDirection;
+  constexpr double kLargest = 1e4;
+  if (r == 0 || !(std::fabs(dd) <= kLargest)) return std::nullopt;
+  const double x = r <= 90 ? r + 90 : r - 270;
+  const double tanX = memo.rakeTangent(x);
+  const auto [tanD, cosD] = memo.dipTerms(d);
+  const double v = tanX / cosD;
+  if (!(std::fabs(v) <= kLargest)) return std::nullopt;
+  constexpr double kDegrees = 180 / 3.141592653589793;
+  const double aDegrees = quickArctangent(v) * kDegrees;
+  double trend = r > 0 ? (dd + 180) - aDegrees : dd - aDegrees;
+  const double q = quickArctangent(tanD / std::sqrt(1 + v * v)) * kDegrees;
+  const double plunge = r > 0 ? -q : q;
+  if (near(trend, 360) || near(trend, 0)) return std::nullopt;
+  if (trend > 360) trend = trend - 360;
+  if (trend < 0) trend = trend + 360;
+  if (nearHalf(plunge) || nearHalf(trend)) return std::nullopt;
+  return SlipAxis{plunge, trend};
+}
+
+}  // namespace
+
 SlipAxis slipAxis(const FocalSolution& focal) { return slipAxisWith(focal, ComputedTerms{}); }
 SlipAxis slipAxis(const FocalSolution& focal, SlipAxisMemo& memo) { return slipAxisWith(focal, memo); }
 
@@ -127,8 +209,10 @@ FaultSlip faultSlipFromFocal(const FocalSolution& focal) {
 
 FaultSlip faultSlipFromFocal(const FocalSolution& focal, SlipAxisMemo& memo) {
   const FocalSolution moved = withoutSpecialValues(focal);
-  const SlipAxis axis = slipAxis(moved, memo);
-  return {moved.dip, moved.dipDirection, roundHalfUp(axis.plunge), roundHalfUp(axis.trend)};
+  // The quick slip axis where its rounding is sure to be the exact one's.
+  std::optional<SlipAxis> axis = quickSlipAxis(moved, memo);
+  if (!axis) axis = slipAxis(moved, memo);
+  return {moved.dip, moved.dipDirection, roundHalfUp(axis->plunge), roundHalfUp(axis->trend)};
 }
 
 FaultSlip auxiliaryPlane(const FaultSlip& fault) {

@@ -112,9 +112,18 @@ class SlipAxisMemo {
   std::vector<DipEntry> dips_;
 };
 
-// slipAxis and faultSlipFromFocal with their tangents and cosines from a
-// memo: the same results.
+// slipAxis with its tangents and cosines from a memo: the same results.
 SlipAxis slipAxis(const FocalSolution& focal, SlipAxisMemo& memo);
+// faultSlipFromFocal for a run over many records: the same record, bit for
+// bit. The slip axis is first taken with a quicker arctangent (a table of
+// the C library's and a series: table-driven argument reduction, J.-M.
+// Muller, Elementary Functions: Algorithms and Implementation, 3rd ed.
+// 2016, ch. 6) and cos(atan v) as 1/sqrt(1 + v^2); it stays within 1e-10
+// degrees of slipAxis where it is used, and it is used only where the
+// plunge and trend lie more than 1e-7 degrees from a rounding half and the
+// trend from 0 and 360, so that roundHalfUp gives both the same. Elsewhere,
+// and for a dip direction beyond 1e4 degrees or tan X / cos D beyond 1e4,
+// slipAxis decides.
 FaultSlip faultSlipFromFocal(const FocalSolution& focal, SlipAxisMemo& memo);
 
 // Whether an angle of `degrees` can be turned into radians (x*pi stays a
