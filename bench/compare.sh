@@ -105,6 +105,13 @@ measure() {
   local label=$1 records=$2; shift 2
   local best="" best_cpu="" peak=0 timing real user sys kb
   for ((run = 0; run < runs; run++)); do
+    # Every program writes a new file: the outputs of the run before are
+    # removed first, outside the timing. Freeing a file of 48 MB makes this
+    # machine's ext4 (mounted with online discard) wait 20 ms for the disk,
+    # and only the programs that replace their own output or truncate the
+    # one before them would pay it.
+    rm -f "$work"/out-*.txt
+    : >"$sink"
     TIMEFORMAT='%3R %3U %3S'
     if ! timing=$( { time "${priority[@]}" /usr/bin/time -f '%M' -o "$work/peak" "$@" >"$sink" 2>"$work/stderr"; } 2>&1 ); then
       echo "compare.sh: $label failed:" >&2
@@ -239,6 +246,7 @@ for conversion in usgs-to-slip slip-to-focal; do
     runs_saved=$runs; runs=1
     measure "cat" "$n" cat "$input"
     measure "$cli_label" "$n" "$cli" "$conversion" "$input" "$work/out-cli.txt"
+    out_bytes=$(wc -c <"$work/out-cli.txt")
     measure "$awk_label" "$n" "$awk" -f "$peer" "$input"
     [ "$conversion" = usgs-to-slip ] && measure "$plain_label" "$n" "$awk" -f "$plain" "$input"
     if [ -n "$python" ]; then
@@ -248,7 +256,7 @@ for conversion in usgs-to-slip slip-to-focal; do
     turn_rows+=("${rows[@]}")
   done
   echo
-  echo "== $conversion: $n records, $(wc -c <"$input") bytes in, $(wc -c <"$work/out-cli.txt") bytes out, $runs turns"
+  echo "== $conversion: $n records, $(wc -c <"$input") bytes in, $out_bytes bytes out, $runs turns"
   report_turns "$cli_label" "cat" "${labels[@]}"
 done
 echo

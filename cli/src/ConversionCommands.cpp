@@ -2,16 +2,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <condition_variable>
-#include <deque>
-#include <future>
+#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "ReadAhead.h"
 #include "Subcommand.h"
 #include "analysis/PendingOutput.h"
 #include "cli/RecordFiles.h"
@@ -41,167 +41,141 @@ class FieldsHere : public convert::FieldSource {
   textrec::SlotTable& slots_;
 };
 
-// A run's input statements read and parsed ahead on a thread of their own,
-// in batches handed over in file order, while the calling thread converts
-// and prints those read before: on a large file the two halves of the work
-// share two cores. The USGS records are converted on the reading thread
-// too, where that cannot fail (convert::usgsRecordAhead), whenever the run
-// has batches in hand, so the two threads share the work as it comes; the
-// run checks each record's fields as before and fails where it did, and
-// converts itself what comes unconverted. The reader reads exactly what
-// the run reads (convert::readInputOfRun), then closes slot #2, counting
-// the lines left unread. A failure of the reading reaches the run where it
-// happened, after every statement read before it, so the run fails as it
-// would reading record by record. Memory is a few batches, whatever the
-// file's length. Only for a regular file: the reading is stopped between
-// batches, and waited for, which a terminal or a pipe could make wait for
-// ever.
+// A run's input statements read and parsed ahead on a thread of their own
+// (ReadAhead), in batches handed over in file order, while the calling
+// thread converts and prints those read before: on a large file the work
+// shares two cores. The fields that are short decimals travel as plain
+// numbers. The USGS records' lines are computed and rendered as a batch's
+// work (convert::appendUsgsLineAhead), by whichever thread is free, for
+// the records where that cannot fail; the run checks nothing more for
+// those and prints their lines, and converts the rest itself, failing
+// where it did. The reader reads exactly what the run reads
+// (convert::readInputOfRun), then closes slot #2, counting the lines left
+// unread. A failure of the reading reaches the run where it happened,
+// after every statement read before it, so the run fails as it would
+// reading record by record. Only for a regular file: the reading is
+// stopped between batches, and waited for, which a terminal or a pipe
+// could make wait for ever.
 class FieldsReadAhead : public convert::FieldSource {
  public:
   static constexpr std::size_t kBatch = 1024;  // statements
-  static constexpr std::size_t kBatchesAhead = 3;
 
-  FieldsReadAhead(convert::RunKind conversion, textrec::SlotTable& slots) {
-    reading_ = std::async(std::launch::async, [this, conversion, &slots] { read(conversion, slots); });
-  }
-  ~FieldsReadAhead() override {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    changed_.notify_all();
-    if (reading_.valid()) reading_.wait();
-  }
-  FieldsReadAhead(const FieldsReadAhead&) = delete;
-  FieldsReadAhead& operator=(const FieldsReadAhead&) = delete;
+  FieldsReadAhead(convert::RunKind conversion, textrec::SlotTable& slots)
+      : ahead_([conversion, &slots](Ahead::Feed& feed) { read(conversion, slots, feed); },
+               conversion == convert::RunKind::UsgsToFaultSlip ? Ahead::Work(&renderLines) : Ahead::Work()) {}
 
   void input(int count, std::vector<textrec::Value>& values) override {
-    while (statement_ == current_.sizes.size()) nextBatch();
-    // The run asks for what the reader read, statement by statement.
-    if (current_.sizes[statement_] != count) {
-      throw RuntimeError(ErrorKind::InvalidProcedureCall, "the run and its reader ahead disagree on the fields");
-    }
-    values.resize(static_cast<std::size_t>(count));
-    for (textrec::Value& value : values) {
-      textrec::Value& field = current_.fields[field_++];
+    const Statement& statement = next(count);
+    values.clear();
+    for (std::size_t i = 0; i < statement.numbers; ++i) values.emplace_back(batch_->numbers[number_++]);
+    for (std::size_t i = statement.numbers; i < static_cast<std::size_t>(count); ++i) {
+      textrec::Value& field = batch_->values[value_++];
       if (field.isNumber()) {
-        value = field.number();
+        values.emplace_back(field.number());
       } else {
-        value = std::move(field);
+        values.push_back(std::move(field));
       }
     }
-    last_ = current_.converted[statement_] != 0 ? &current_.records[statement_] : nullptr;
-    ++statement_;
   }
-  const convert::FaultSlip* recordAhead() const override { return last_; }
+
+  std::string_view inputUsgsRecord(std::vector<textrec::Value>& values) override {
+    const Statement& statement = peek(3);
+    if (statement.lineEnd == statement.lineBegin) {
+      input(3, values);
+      return {};
+    }
+    ++statement_;
+    number_ += 3;
+    return std::string_view(batch_->lines).substr(statement.lineBegin, statement.lineEnd - statement.lineBegin);
+  }
 
   // Waits for the reader to have closed slot #2 (its count of the lines
   // left unread is then in the slot table).
-  void finish() {
-    if (reading_.valid()) reading_.get();
-  }
+  void finish() { ahead_.finish(); }
 
  private:
+  struct Statement {
+    std::uint32_t lineBegin = 0;  // its line in `lines`, when rendered
+    std::uint32_t lineEnd = 0;
+    int count = 0;
+    std::size_t numbers = 0;  // its first fields, in `numbers`; the rest in `values`
+  };
   struct Batch {
-    std::vector<textrec::Value> fields;
-    std::vector<int> sizes;  // fields per statement
-    // Per statement: its USGS record converted ahead, when it was.
-    std::vector<convert::FaultSlip> records;
-    std::vector<unsigned char> converted;
+    std::vector<Statement> statements;
+    std::vector<double> numbers;
+    std::vector<textrec::Value> values;
+    std::string lines;  // the USGS records' lines rendered ahead
+    bool empty() const { return statements.empty(); }
     void clear() {
-      fields.clear();
-      sizes.clear();
-      records.clear();
-      converted.clear();
+      statements.clear();
+      numbers.clear();
+      values.clear();
+      lines.clear();
     }
   };
+  using Ahead = ReadAhead<Batch>;
 
-  void read(convert::RunKind conversion, textrec::SlotTable& slots) {
-    // Whatever ends the reading, the end of the run's input, a failure or
-    // a stop, the batch in hand is handed over and the reading marked done.
-    struct Handover {
-      FieldsReadAhead& self;
-      Batch batch;
-      bool handed = false;
-      void hand() {
-        if (std::exchange(handed, true)) return;
-        {
-          std::lock_guard lock(self.mutex_);
-          if (!batch.sizes.empty()) self.ready_.push_back(std::move(batch));
-          self.done_ = true;
-        }
-        self.changed_.notify_all();
-      }
-      ~Handover() { hand(); }
-    } handover{*this, {}};
+  static void read(convert::RunKind conversion, textrec::SlotTable& slots, Ahead::Feed& feed) {
     bool stopped = false;
-    const bool usgs = conversion == convert::RunKind::UsgsToFaultSlip;
-    bool convertAhead = false;
-    convert::readInputOfRun(conversion, slots, [&](std::vector<textrec::Value>& statement) {
-      Batch& batch = handover.batch;
-      // The USGS run's computation too, where it cannot fail, while the
-      // run has batches in hand: the two threads share the work as it
-      // comes (the run converts what comes without).
-      const std::optional<convert::FaultSlip> record =
-          convertAhead ? convert::usgsRecordAhead(statement) : std::nullopt;
-      batch.records.push_back(record.value_or(convert::FaultSlip{}));
-      batch.converted.push_back(record ? 1 : 0);
-      for (textrec::Value& field : statement) batch.fields.push_back(std::move(field));
-      batch.sizes.push_back(static_cast<int>(statement.size()));
-      if (batch.sizes.size() < kBatch) return true;
-      std::unique_lock lock(mutex_);
-      ready_.push_back(std::move(batch));
-      changed_.notify_all();
-      // The run is behind when it has more than this batch in hand.
-      convertAhead = usgs && ready_.size() > 1;
-      changed_.wait(lock, [this] { return stop_ || ready_.size() < kBatchesAhead; });
-      stopped = stop_;
-      if (!spare_.empty()) {
-        batch = std::move(spare_.back());
-        spare_.pop_back();
-      } else {
-        batch = {};
-      }
-      batch.clear();
+    convert::readInputOfRun(conversion, slots, [&](convert::ReadStatement& read) {
+      Batch& batch = feed.batch();
+      batch.statements.push_back({0, 0, read.count, read.numbers});
+      batch.numbers.insert(batch.numbers.end(), read.number.begin(),
+                           read.number.begin() + static_cast<std::ptrdiff_t>(read.numbers));
+      for (textrec::Value& field : read.values) batch.values.push_back(std::move(field));
+      if (batch.statements.size() < kBatch) return true;
+      stopped = !feed.hand();
       return !stopped;
     });
     // The run has every statement; the lines after its last record are
     // counted as the slot closes, while it converts the last ones.
-    handover.hand();
-    if (!stopped) slots.close(convert::kInputSlot);
+    if (!stopped && feed.hand()) slots.close(convert::kInputSlot);
   }
 
-  // The next batch in hand; a failure of the reading is thrown once every
-  // batch read before it has been taken.
-  void nextBatch() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !ready_.empty() || done_; });
-    if (ready_.empty()) {
-      lock.unlock();
-      finish();
-      throw RuntimeError(ErrorKind::InvalidProcedureCall, "the run read past what its reader read");
+  // The lines of a batch's USGS records that are all numbers.
+  static void renderLines(Batch& batch) {
+    // Each thread that renders keeps the trigonometry of the angles it met.
+    thread_local convert::SlipAxisMemo memo;
+    const double* number = batch.numbers.data();
+    for (Statement& statement : batch.statements) {
+      if (statement.count == 3 && statement.numbers == 3) {
+        statement.lineBegin = static_cast<std::uint32_t>(batch.lines.size());
+        convert::appendUsgsLineAhead(std::span<const double, 3>(number, 3), memo, batch.lines);
+        statement.lineEnd = static_cast<std::uint32_t>(batch.lines.size());
+      }
+      number += statement.numbers;
     }
-    current_.clear();
-    spare_.push_back(std::move(current_));
-    current_ = std::move(ready_.front());
-    ready_.pop_front();
-    statement_ = 0;
-    field_ = 0;
-    lock.unlock();
-    changed_.notify_all();
   }
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Batch> ready_;   // read, in file order
-  std::vector<Batch> spare_;  // taken batches' storage, for reuse
-  bool done_ = false;         // the reading has ended
-  bool stop_ = false;         // the run wants no more
-  std::future<void> reading_;
-  Batch current_;  // the batch the run takes statements from
+  // The next statement, which must have `count` fields, not yet taken.
+  const Statement& peek(int count) {
+    while (batch_ == nullptr || statement_ == batch_->statements.size()) {
+      batch_ = ahead_.next();
+      if (batch_ == nullptr) {
+        throw RuntimeError(ErrorKind::InvalidProcedureCall, "the run read past what its reader read");
+      }
+      statement_ = 0;
+      number_ = 0;
+      value_ = 0;
+    }
+    const Statement& statement = batch_->statements[statement_];
+    // The run asks for what the reader read, statement by statement.
+    if (statement.count != count) {
+      throw RuntimeError(ErrorKind::InvalidProcedureCall, "the run and its reader ahead disagree on the fields");
+    }
+    return statement;
+  }
+  const Statement& next(int count) {
+    const Statement& statement = peek(count);
+    ++statement_;
+    return statement;
+  }
+
+  Ahead ahead_;
+  Batch* batch_ = nullptr;  // the batch the run takes statements from
   std::size_t statement_ = 0;
-  std::size_t field_ = 0;
-  const convert::FaultSlip* last_ = nullptr;  // of the statement given last
+  std::size_t number_ = 0;
+  std::size_t value_ = 0;
 };
 
 bool isRegularFile(int fd) {

@@ -8,13 +8,17 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <streambuf>
 #include <string>
 #include <system_error>
+#include <variant>
+#include <vector>
 
 #include "Options.h"
+#include "ReadAhead.h"
 #include "Subcommand.h"
 #include "analysis/Files.h"
 #include "analysis/PendingOutput.h"
@@ -77,6 +81,57 @@ std::filesystem::path temporaryFolder() {
   return folder;
 }
 
+// The records of an import, read on a thread of their own (ReadAhead) when
+// the input is a regular file, given to `sink` on the calling thread in
+// file order, and its warnings to `warn` among them where they came, while
+// the calling thread writes those read before; a stream is read on the
+// calling thread as it comes, since the reading could not be stopped while
+// it waits for the stream. A failure of the reading reaches the calling
+// thread after every record read before it.
+template <class Record>
+suitefiles::ImportTally readAhead(
+    const Input& input,
+    const std::function<suitefiles::ImportTally(const std::function<void(const Record&)>&, const suitefiles::Warning&)>&
+        read,
+    const std::function<void(const Record&)>& sink, const suitefiles::Warning& warn) {
+  if (!input.file().identity()) return read(sink, warn);
+  constexpr std::size_t kBatch = 1024;
+  struct Batch {
+    std::vector<std::variant<Record, RuntimeError>> items;  // records and warnings, in file order
+    bool empty() const { return items.empty(); }
+    void clear() { items.clear(); }
+  };
+  suitefiles::ImportTally tally;
+  ReadAhead<Batch> ahead([&](typename ReadAhead<Batch>::Feed& feed) {
+    // A reading that the calling thread no longer waits for (it failed)
+    // is ended by a failure that nobody reports.
+    const auto handOn = [&feed] {
+      if (feed.batch().items.size() >= kBatch && !feed.hand())
+        throw RuntimeError(ErrorKind::InvalidProcedureCall, "the import stopped reading");
+    };
+    tally = read(
+        [&](const Record& record) {
+          feed.batch().items.emplace_back(record);
+          handOn();
+        },
+        [&](const RuntimeError& warning) {
+          feed.batch().items.emplace_back(warning);
+          handOn();
+        });
+  });
+  while (Batch* batch = ahead.next()) {
+    for (const auto& item : batch->items) {
+      if (const Record* record = std::get_if<Record>(&item)) {
+        sink(*record);
+      } else {
+        warn(std::get<RuntimeError>(item));
+      }
+    }
+  }
+  // The reading has ended (next() waited for it): its tally is complete.
+  return tally;
+}
+
 // The output under its name only on success; the records wait in a scratch
 // file beside it (in the temporary folder for a stream) until the count is
 // known.
@@ -132,7 +187,16 @@ void importFocal(Call& call) {
   const suitefiles::FocalOptions options = focalOptions(call);
   importInto(call, [&](Input& input, textrec::SlotTable& slots, const std::filesystem::path& scratch,
                        const suitefiles::Warning& warn) {
-    return suitefiles::importFocalSolutions(input.stream(), input.name(), options, slots, kOutputSlot, scratch, warn);
+    return suitefiles::importFocalSolutions(
+        [&](const suitefiles::FocalSink& sink) {
+          return readAhead<suitefiles::FocalRecord>(
+              input,
+              [&](const suitefiles::FocalSink& readSink, const suitefiles::Warning& readWarn) {
+                return suitefiles::readFocalSolutions(input.stream(), input.name(), options, readSink, readWarn);
+              },
+              sink, warn);
+        },
+        slots, kOutputSlot, scratch);
   });
 }
 
@@ -144,7 +208,16 @@ void importFaults(Call& call) {
   }
   importInto(call, [&](Input& input, textrec::SlotTable& slots, const std::filesystem::path& scratch,
                        const suitefiles::Warning& warn) {
-    return suitefiles::importFieldFaults(input.stream(), input.name(), options, slots, kOutputSlot, scratch, warn);
+    return suitefiles::importFieldFaults(
+        [&](const suitefiles::FaultSink& sink) {
+          return readAhead<convert::FaultSlip>(
+              input,
+              [&](const suitefiles::FaultSink& readSink, const suitefiles::Warning& readWarn) {
+                return suitefiles::readFieldFaults(input.stream(), input.name(), options, readSink, readWarn);
+              },
+              sink, warn);
+        },
+        slots, kOutputSlot, scratch);
   });
 }
 

@@ -1,6 +1,7 @@
 #include "convert/Conversions.h"
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,9 +18,23 @@ using textrec::Separator;
 using textrec::Value;
 
 // A record line: four items in print zones, the last ending the line.
+constexpr std::array<Separator, 4> kRecordSeparators = {Separator::Zone, Separator::Zone, Separator::Zone,
+                                                         Separator::LineEnd};
 using RecordLine = std::array<PrintItem, 4>;
 RecordLine recordLine() {
-  return {{{{}, Separator::Zone}, {{}, Separator::Zone}, {{}, Separator::Zone}, {{}, Separator::LineEnd}}};
+  RecordLine line;
+  for (std::size_t i = 0; i < line.size(); ++i) line[i].separator = kRecordSeparators[i];
+  return line;
+}
+
+// The USGS run's line of a fault-slip record.
+RecordLine slipLine(const FaultSlip& slip) {
+  RecordLine line = recordLine();
+  line[0].value = slip.dip;
+  line[1].value = slip.dipDirection;
+  line[2].value = slip.plunge;
+  line[3].value = slip.trend;
+  return line;
 }
 
 // Where a field was read, for messages: the slot, the file, and the count
@@ -90,34 +105,58 @@ void faultSlipToPseudoFocal(textrec::SlotTable& slots, textrec::WindowTarget& wi
   faultSlipToPseudoFocalOf(input, slots, window, files, progress);
 }
 
+void ReadStatement::valuesInto(std::vector<Value>& fields) const {
+  fields.clear();
+  for (std::size_t i = 0; i < numbers; ++i) fields.emplace_back(number[i]);
+  fields.insert(fields.end(), values.begin(), values.end());
+}
+
 void readInputOfRun(RunKind conversion, textrec::SlotTable& slots,
-                    const std::function<bool(std::vector<Value>&)>& take) {
-  SlotFields input(slots);
-  std::vector<Value> fields;
-  input.input(1, fields);
-  const std::optional<double> count = loopCount(fields[0]);
-  if (!take(fields) || !count) return;
+                    const std::function<bool(ReadStatement&)>& take) {
+  requireFile(slots, kInputSlot);
+  ReadStatement statement;
+  // The statement's fields as SlotTable::input reads them: the numbers in
+  // one pass while they come, the rest one by one.
+  const auto read = [&](int count) {
+    statement.count = count;
+    statement.numbers = slots.inputNumbers(kInputSlot, std::span(statement.number).first(static_cast<std::size_t>(count)));
+    if (statement.numbers < static_cast<std::size_t>(count)) {
+      slots.input(kInputSlot, count - static_cast<int>(statement.numbers), statement.values);
+    } else {
+      statement.values.clear();
+    }
+  };
+  read(1);
+  const std::optional<double> count =
+      statement.numbers == 1 ? std::optional(statement.number[0]) : loopCount(statement.values[0]);
+  if (!take(statement) || !count) return;
   // The loops of the runs below, step for step.
   if (conversion == RunKind::UsgsToFaultSlip) {
     for (double k = 0; k < *count; k = k + 1) {
-      input.input(3, fields);
-      if (!take(fields)) return;
+      read(3);
+      if (!take(statement)) return;
     }
   } else {
     for (double i = 1; i <= *count; i = i + 1) {
-      input.input(4, fields);
-      if (!take(fields)) return;
+      read(4);
+      if (!take(statement)) return;
     }
   }
 }
 
-std::optional<FaultSlip> usgsRecordAhead(std::span<const Value> fields) {
-  if (fields.size() != 3 || !fields[0].isNumber() || !fields[1].isNumber() || !fields[2].isNumber()) {
-    return std::nullopt;
+bool appendUsgsLineAhead(std::span<const double, 3> fields, SlipAxisMemo& memo, std::string& lines) {
+  const FocalSolution focal{fields[0], fields[1], fields[2]};
+  if (!turnsIntoRadians(focal.rake) || !turnsIntoRadians(focal.dip)) return false;
+  const FaultSlip slip = faultSlipFromFocal(focal, memo);
+  if (!std::isfinite(slip.dip) || !std::isfinite(slip.dipDirection) || !std::isfinite(slip.plunge) ||
+      !std::isfinite(slip.trend)) {
+    return false;
   }
-  const FocalSolution focal{fields[0].number(), fields[1].number(), fields[2].number()};
-  if (!turnsIntoRadians(focal.rake) || !turnsIntoRadians(focal.dip)) return std::nullopt;
-  return faultSlipFromFocal(focal);
+  // The run's record line (slipLine), laid out from the numbers alone.
+  const std::array<double, 4> numbers = {slip.dip, slip.dipDirection, slip.plunge, slip.trend};
+  char text[std::tuple_size_v<RecordLine> * textrec::kLongestRenderedItem];
+  lines.append(text, textrec::renderNumbers(numbers, kRecordSeparators, text));
+  return true;
 }
 
 void usgsToFaultSlipOf(FieldSource& input, textrec::SlotTable& slots, textrec::WindowTarget& window,
@@ -136,13 +175,19 @@ void usgsToFaultSlipOf(FieldSource& input, textrec::SlotTable& slots, textrec::W
   const double count = numberOf(countLine[0].value, files, 0, "");
 
   std::array<PrintItem, 1> recordNumber = {{{{}, Separator::Adjacent}}};
-  RecordLine line = recordLine();
+  SlipAxisMemo memo;
   for (double k = 0; k < count;) {
     progress.record = static_cast<std::uint64_t>(k) + 1;
-    input.input(3, fields);
+    const std::string_view ahead = input.inputUsgsRecord(fields);
     recordNumber[0].value = k + 1;
     textrec::SlotTable::print(window, recordNumber);
     k = k + 1;
+    // A record whose line was rendered ahead cannot fail before its print.
+    if (!ahead.empty()) {
+      slots.printRendered(kOutputSlot, ahead);
+      ++progress.recordsWritten;
+      continue;
+    }
 
     // The special-value tests take the rake first, then the dip, then the
     // dip direction: a text fails at the first of them it reaches.
@@ -152,14 +197,7 @@ void usgsToFaultSlipOf(FieldSource& input, textrec::SlotTable& slots, textrec::W
     focal.dipDirection = numberOf(fields[0], files, progress.record, "dip direction");
     requireRadians(focal.rake, files, progress.record, "rake");
     requireRadians(focal.dip, files, progress.record, "dip");
-    const FaultSlip* ahead = input.recordAhead();
-    const FaultSlip slip = ahead != nullptr ? *ahead : faultSlipFromFocal(focal);
-
-    line[0].value = slip.dip;
-    line[1].value = slip.dipDirection;
-    line[2].value = slip.plunge;
-    line[3].value = slip.trend;
-    slots.print(kOutputSlot, line);
+    slots.print(kOutputSlot, slipLine(faultSlipFromFocal(focal, memo)));
     ++progress.recordsWritten;
   }
 

@@ -369,6 +369,8 @@ TEST(RoundTrip, UsgsToFaultSlipToPseudoFocal) {
 
 // The statements readInputOfRun read, and the failure that ended it, given
 // back to a run in their order, as a reader on another thread hands them.
+// With `renderAhead`, the USGS records' lines are rendered ahead where
+// appendUsgsLineAhead takes them, as orvanta-cli's reader does.
 class ReplayedFields : public FieldSource {
  public:
   void input(int count, std::vector<textrec::Value>& values) override {
@@ -376,11 +378,30 @@ class ReplayedFields : public FieldSource {
     values = statements[next_++];
     EXPECT_EQ(values.size(), static_cast<std::size_t>(count));
   }
+  std::string_view inputUsgsRecord(std::vector<textrec::Value>& values) override {
+    if (renderAhead && next_ < statements.size()) {
+      const std::vector<textrec::Value>& fields = statements[next_];
+      if (fields.size() == 3 && fields[0].isNumber() && fields[1].isNumber() && fields[2].isNumber()) {
+        const double numbers[3] = {fields[0].number(), fields[1].number(), fields[2].number()};
+        line_.clear();
+        if (appendUsgsLineAhead(numbers, memo_, line_)) {
+          ++next_;
+          ++rendered;
+          return line_;
+        }
+      }
+    }
+    return FieldSource::inputUsgsRecord(values);
+  }
   std::vector<std::vector<textrec::Value>> statements;
   std::exception_ptr failure;
+  bool renderAhead = false;
+  int rendered = 0;
 
  private:
   std::size_t next_ = 0;
+  SlipAxisMemo memo_;
+  std::string line_;
 };
 
 // How a run ended: the output, the window, the failure's message, the
@@ -411,6 +432,8 @@ TEST(ReadAhead, ARunOverTheFieldsReadAheadEndsAsTheRunOverItsSlot) {
       {"fewer records than the count", "3\r\n30 60 -30 1\r\n"},
       {"a field that is a text", "2\r\n30 x -30 1\r\n10 20 30 40\r\n"},
       {"an angle too large", "1\r\n30 1e308 -30 1\r\n"},
+      {"special values and an angle too large after them",
+       "6\r\n0 0 0 0\r\n90 90 180 1\r\n360 45 -180 2\r\n270.0 89.9 -0 3\r\n180 30 1e308 4\r\n1 1 1 5\r\n"},
   };
   const TempFolder folder;
   for (const RunKind conversion : {RunKind::UsgsToFaultSlip, RunKind::FaultSlipToPseudoFocal}) {
@@ -448,37 +471,45 @@ TEST(ReadAhead, ARunOverTheFieldsReadAheadEndsAsTheRunOverItsSlot) {
         bySlot.output = folder.read("out.txt");
         bySlot.window = window.lines;
       }
-      // The same over what readInputOfRun reads, from a slot of its own.
-      RunEnd ahead;
-      {
-        textrec::SlotTable inputSlots;
-        inputSlots.openInput(kInputSlot, folder.pathOf("in.txt"));
-        inputSlots.countUnreadLinesAtClose(kInputSlot);
-        ReplayedFields replayed;
-        try {
-          readInputOfRun(conversion, inputSlots, [&](std::vector<textrec::Value>& statement) {
-            replayed.statements.push_back(statement);
-            return true;
-          });
-          inputSlots.close(kInputSlot);
-        } catch (const RuntimeError&) {
-          replayed.failure = std::current_exception();
+      // The same over what readInputOfRun reads, from a slot of its own,
+      // with and without the USGS lines rendered ahead.
+      for (const bool render : {false, true}) {
+        SCOPED_TRACE(render ? "lines rendered ahead" : "fields alone");
+        RunEnd ahead;
+        {
+          textrec::SlotTable inputSlots;
+          inputSlots.openInput(kInputSlot, folder.pathOf("in.txt"));
+          inputSlots.countUnreadLinesAtClose(kInputSlot);
+          ReplayedFields replayed;
+          replayed.renderAhead = render;
+          try {
+            readInputOfRun(conversion, inputSlots, [&](ReadStatement& statement) {
+              statement.valuesInto(replayed.statements.emplace_back());
+              return true;
+            });
+            inputSlots.close(kInputSlot);
+          } catch (const RuntimeError&) {
+            replayed.failure = std::current_exception();
+          }
+          textrec::SlotTable slots;
+          RecordingWindow window;
+          RunProgress progress;
+          slots.openOutput(kOutputSlot, folder.pathOf("out.txt"));
+          try {
+            run(replayed, slots, window, progress);
+            ahead.unread = inputSlots.unreadLines(kInputSlot);
+          } catch (const RuntimeError& error) {
+            ahead.failure = error.what();
+          }
+          slots.closeAll();
+          ahead.output = folder.read("out.txt");
+          ahead.window = window.lines;
+          if (render && conversion == RunKind::UsgsToFaultSlip && progress.recordsWritten > 0) {
+            EXPECT_GT(replayed.rendered, 0);
+          }
         }
-        textrec::SlotTable slots;
-        RecordingWindow window;
-        RunProgress progress;
-        slots.openOutput(kOutputSlot, folder.pathOf("out.txt"));
-        try {
-          run(replayed, slots, window, progress);
-          ahead.unread = inputSlots.unreadLines(kInputSlot);
-        } catch (const RuntimeError& error) {
-          ahead.failure = error.what();
-        }
-        slots.closeAll();
-        ahead.output = folder.read("out.txt");
-        ahead.window = window.lines;
+        EXPECT_EQ(ahead, bySlot);
       }
-      EXPECT_EQ(ahead, bySlot);
     }
   }
 }

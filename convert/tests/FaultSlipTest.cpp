@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <random>
 #include <ostream>
 
 #include "textrec/RuntimeError.h"
@@ -90,6 +93,44 @@ TEST(SlipAxis, IsTheHangingBlockDisplacement) {
         EXPECT_GE(axis.trend, 0);
         EXPECT_LE(axis.trend, 360);
       }
+}
+
+// A run's faultSlipFromFocal with a memo (tangents and cosines kept, a
+// quick arctangent where the rounding is sure) writes the record the exact
+// one writes, bit for bit: focal solutions to a tenth of a degree, to many
+// digits, the special values, dip directions far outside 0..360, and the
+// rounding halves the quick path must leave to the exact one.
+TEST(SlipAxisMemo, GivesTheRecordsOfTheExactComputation) {
+  std::mt19937_64 random(20261214);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double specials[] = {0, 90, 180, 270, 360, -180, -90, 89.5, 0.5, 1e-300, -0.0};
+  const auto angle = [&](double low, double high) {
+    switch (random() % 4) {
+      case 0: return std::round((low + (high - low) * unit(random)) * 10) / 10;
+      case 1: return low + (high - low) * unit(random);
+      case 2: return specials[random() % std::size(specials)];
+      default: return (low + (high - low) * unit(random)) * 1e3;
+    }
+  };
+  SlipAxisMemo memo;
+  int differences = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const FocalSolution focal{angle(0, 360), angle(0, 90), angle(-180, 180)};
+    const FaultSlip exact = faultSlipFromFocal(focal);
+    const FaultSlip kept = faultSlipFromFocal(focal, memo);
+    if (std::memcmp(&exact, &kept, sizeof exact) != 0 && ++differences <= 5) {
+      ADD_FAILURE() << "DD " << focal.dipDirection << " D " << focal.dip << " R " << focal.rake;
+    }
+  }
+  // Plunges and trends that are halves, or nearly: the worked example of a
+  // trend just below 360 and rakes that give a plunge of exactly 45.
+  for (const FocalSolution& focal : {FocalSolution{1, 1, -89}, FocalSolution{0, 45, -90}, FocalSolution{90, 90, 90},
+                                     FocalSolution{30, 45, 90}, FocalSolution{359.5, 60, -90}}) {
+    const FaultSlip exact = faultSlipFromFocal(focal);
+    const FaultSlip kept = faultSlipFromFocal(focal, memo);
+    EXPECT_EQ(std::memcmp(&exact, &kept, sizeof exact), 0) << focal.dipDirection << " " << focal.dip;
+  }
+  EXPECT_EQ(differences, 0);
 }
 
 TEST(SlipAxis, RakeZeroHasNoBranch) {

@@ -121,17 +121,24 @@ ImportTally readFieldFaults(std::istream& in, std::string_view name, const Fault
 ImportTally importFieldFaults(std::istream& in, std::string_view name, const FaultOptions& options,
                               textrec::SlotTable& slots, int outputSlot, const std::filesystem::path& scratchFolder,
                               const Warning& warn) {
+  return importFieldFaults(
+      [&](const FaultSink& sink) { return readFieldFaults(in, name, options, sink, warn); }, slots, outputSlot,
+      scratchFolder);
+}
+
+ImportTally importFieldFaults(const FaultReading& read, textrec::SlotTable& slots, int outputSlot,
+                              const std::filesystem::path& scratchFolder) {
   using textrec::Separator;
   CountedRecords records(scratchFolder);
   std::array<textrec::PrintItem, 4> line = {
       {{{}, Separator::Zone}, {{}, Separator::Zone}, {{}, Separator::Zone}, {{}, Separator::LineEnd}}};
-  const ImportTally tally = readFieldFaults(in, name, options, [&](const convert::FaultSlip& slip) {
+  const ImportTally tally = read([&](const convert::FaultSlip& slip) {
     line[0].value = slip.dip;
     line[1].value = slip.dipDirection;
     line[2].value = slip.plunge;
     line[3].value = slip.trend;
     records.add(line);
-  }, warn);
+  });
   records.finish(slots, outputSlot);
   return tally;
 }

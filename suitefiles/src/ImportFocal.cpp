@@ -539,16 +539,23 @@ ImportTally readFocalSolutions(std::istream& in, std::string_view name, const Fo
 ImportTally importFocalSolutions(std::istream& in, std::string_view name, const FocalOptions& options,
                                  textrec::SlotTable& slots, int outputSlot, const std::filesystem::path& scratchFolder,
                                  const Warning& warn) {
+  return importFocalSolutions(
+      [&](const FocalSink& sink) { return readFocalSolutions(in, name, options, sink, warn); }, slots, outputSlot,
+      scratchFolder);
+}
+
+ImportTally importFocalSolutions(const FocalReading& read, textrec::SlotTable& slots, int outputSlot,
+                                 const std::filesystem::path& scratchFolder) {
   using textrec::Separator;
   CountedRecords records(scratchFolder);
   std::array<textrec::PrintItem, 3> line = {
       {{{}, Separator::Zone}, {{}, Separator::Zone}, {{}, Separator::LineEnd}}};
-  const ImportTally tally = readFocalSolutions(in, name, options, [&](const FocalRecord& record) {
+  const ImportTally tally = read([&](const FocalRecord& record) {
     line[0].value = record.dipDirection;
     line[1].value = record.dip;
     line[2].value = record.rake;
     records.add(line);
-  }, warn);
+  });
   records.finish(slots, outputSlot);
   return tally;
 }

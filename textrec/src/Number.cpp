@@ -116,13 +116,14 @@ DecimalScan scanDecimal(std::string_view text) {
   return {DecimalStatus::Number, value};
 }
 
-// The finite check that both forms share: the arithmetic of the programs
-// fails before it yields an infinity or a NaN, so none should reach a file
-// or a field; if one does, it is reported rather than written.
-void requireFinite(double value) {
+// The failure of the finite check that both forms share (requireFinite):
+// the arithmetic of the programs fails before it yields an infinity or a
+// NaN, so none should reach a file or a field; if one does, it is
+// reported rather than written.
+void failNotFinite(double value) {
   if (std::isnan(value))
     throw RuntimeError(ErrorKind::InvalidProcedureCall, "a result that is not a number");
-  if (std::isinf(value)) throw RuntimeError(ErrorKind::Overflow, "a result too large for a number");
+  throw RuntimeError(ErrorKind::Overflow, "a result too large for a number");
 }
 
 }  // namespace detail
@@ -310,6 +311,32 @@ std::optional<double> parseDecimal(std::string_view text) {
   return std::nullopt;
 }
 
+namespace {
+
+// The commonest case of roundShort and writePositional together: a
+// magnitude m / 10 (m whole, not a multiple of 10) written as the digits of
+// m / 10, a point and the last digit, where roundShort finds m with k = 1.
+// Nothing, and nothing written, for any other magnitude.
+char* writeTenths(char* p, double magnitude) {
+  if (!(magnitude >= 1e-5 && magnitude < 1e13)) return nullptr;
+  const auto tenths = static_cast<std::int64_t>(magnitude * kPowersOfTen[1] + 0.5);
+  if (static_cast<double>(tenths) / kPowersOfTen[1] != magnitude || tenths % 10 == 0) return nullptr;
+  p = std::to_chars(p, p + 16, tenths / 10).ptr;
+  *p++ = '.';
+  *p++ = static_cast<char>('0' + tenths % 10);
+  return p;
+}
+
+// Any other magnitude, rounded to 15 digits: apart from the common cases
+// above, which then take no more than they need.
+[[gnu::noinline]] char* writeRounded(char* p, double magnitude) {
+  const Rounded r = roundSignificant(magnitude);
+  if (r.exponent >= 15 || r.exponent < -5) return writeExponent(p, r);
+  return writePositional(p, r);
+}
+
+}  // namespace
+
 std::size_t detail::writePrintForm(char* out, double value) {
   requireFinite(value);
   char* p = out;
@@ -317,12 +344,10 @@ std::size_t detail::writePrintForm(char* out, double value) {
   const double magnitude = std::fabs(value);
   if (isSmallWhole(magnitude)) {
     p = writeWhole(p, magnitude);
+  } else if (char* const end = writeTenths(p, magnitude)) {
+    p = end;
   } else {
-    const Rounded r = roundSignificant(magnitude);
-    if (r.exponent >= 15 || r.exponent < -5)
-      p = writeExponent(p, r);
-    else
-      p = writePositional(p, r);
+    p = writeRounded(p, magnitude);
   }
   *p++ = ' ';
   return static_cast<std::size_t>(p - out);

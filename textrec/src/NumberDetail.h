@@ -5,6 +5,7 @@
 // the slot; the writer appends print forms straight into its output buffer.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -38,6 +39,9 @@ void appendPrintForm(std::string& out, double value);
 
 // Throws as printForm does for a value that cannot be written (an infinity
 // or a NaN), so that a print statement can fail before it writes anything.
-void requireFinite(double value);
+[[noreturn]] void failNotFinite(double value);
+inline void requireFinite(double value) {
+  if (!std::isfinite(value)) [[unlikely]] failNotFinite(value);
+}
 
 }  // namespace orvanta::textrec::detail

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -444,36 +445,172 @@ struct SlotTable::Slot {
     return text;
   }
 
+  // The next field when it is a short decimal (takeShortDecimal), read
+  // as takeField reads it; nothing, and nothing read but the blanks before
+  // it, when it is anything else: an empty field, the end of the file, a
+  // text, a longer number, or a field whose end the buffer does not hold.
+  std::optional<double> takeShortNumber() {
+    if (!startSeen) [[unlikely]] skipByteOrderMark();
+    const int c = skipBlanks();
+    if (c < 0 || c == ',' || isLineEnd(static_cast<char>(c))) return std::nullopt;
+    return takeShortDecimal();
+  }
+
+  // The digits of a field of at most seven digits and a point, read from
+  // the eight bytes at `at` (after the sign) together, without a test per
+  // digit: fields of varying lengths are what makes a scan slow. Gives the
+  // digits before and after the point as one whole number and their
+  // counts, and returns the characters taken (the point too); -1 for a
+  // field whose digits go on beyond the eight bytes, which the scan digit
+  // by digit takes. Reads the eight bytes only.
+  static int eightBytesAt(const char* at, std::int64_t& whole, std::ptrdiff_t& wholeDigits,
+                          std::ptrdiff_t& fractionDigits) {
+    if constexpr (std::endian::native != std::endian::little) return -1;
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, at, sizeof bytes);
+    // Per byte, in the string's order from the lowest: its digit value,
+    // and the high bit of notDigit where it is no digit (above 9, or
+    // wrapped below 0). A borrow or a carry between bytes comes only out of
+    // a byte so marked and spoils only the bytes after it.
+    const auto digitsOf = [](std::uint64_t eight, std::uint64_t& notDigit) {
+      const std::uint64_t values = eight - 0x30 * kOnes;
+      notDigit = (values | (values + 0x76 * kOnes)) & (0x80 * kOnes);
+      return values;
+    };
+    std::uint64_t notDigit = 0;
+    const std::uint64_t values = digitsOf(bytes, notDigit);
+    if (notDigit == 0) return -1;  // eight digits or more
+    const int before = std::countr_zero(notDigit) / 8;
+    const auto low = [](std::uint64_t value, int count) {
+      return count == 0 ? 0 : value & (~std::uint64_t{0} >> (64 - 8 * count));
+    };
+    std::uint64_t digits = low(values, before);
+    int after = 0;
+    int taken = before;
+    if (at[before] == '.') {
+      // The bytes after the point, read again: the point's borrow spoiled them.
+      if (before == 7) return -1;
+      std::uint64_t notFraction = 0;
+      const std::uint64_t fraction = digitsOf(bytes >> (8 * (before + 1)), notFraction);
+      after = std::countr_zero(notFraction) / 8;
+      if (before + 1 + after == 8) return -1;  // the digits may go on
+      digits |= low(fraction, after) << (8 * before);
+      taken = before + 1 + after;
+    }
+    const int count = before + after;
+    // The digits to the top bytes, zeros before them; then pairs, fours
+    // and the eight as whole numbers (Lemire's eight-digit reading).
+    digits = count == 0 ? 0 : digits << (8 * (8 - count));
+    digits = (digits * 2561) >> 8;
+    digits = ((digits & 0x00FF00FF00FF00FF) * 6553601) >> 16;
+    digits = ((digits & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
+    whole = static_cast<std::int64_t>(digits);
+    wholeDigits = before;
+    fractionDigits = after;
+    return taken;
+  }
+
   // Most fields of a catalogue are short decimals: a sign, at most 15
   // digits and a point, "234.2" or "-30". Such a field, when the buffer
   // holds its end, is read in one pass: its digits as a whole number below
   // 10^15 divided by an exact power of ten, rounded once, which is the
   // value the number grammar gives it. Anything else is left to the
   // general reader: nothing then.
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  // A sign, 15 digits, a point, the character after them and a line end:
+  // with this much in the buffer the scans need no test for its end.
+  static constexpr std::size_t kRoom = 20;
+
   std::optional<double> takeShortDecimal() {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     constexpr std::ptrdiff_t kMostDigits = 15;
     const char* at = buffer.get() + begin;
     const char* const stop = buffer.get() + end;
+    // Far from the end of what has been read, the scans do not test for it.
+    const char* const limit = end - begin >= kRoom ? nullptr : stop;
     const bool negative = *at == '-';
     if (*at == '-' || *at == '+') ++at;
     std::int64_t whole = 0;
-    const char* const first = at;
-    while (at != stop && isDigit(*at) && at - first < kMostDigits) whole = whole * 10 + (*at++ - '0');
-    const std::ptrdiff_t wholeDigits = at - first;
+    std::ptrdiff_t wholeDigits = 0;
     std::ptrdiff_t fractionDigits = 0;
-    if (at != stop && *at == '.') {
-      const char* const fraction = ++at;
-      while (at != stop && isDigit(*at) && wholeDigits + (at - fraction) < kMostDigits)
-        whole = whole * 10 + (*at++ - '0');
-      fractionDigits = at - fraction;
+    if (const int taken = limit == nullptr ? eightBytesAt(at, whole, wholeDigits, fractionDigits) : -1; taken >= 0) {
+      at += taken;
+    } else {
+      const char* const first = at;
+      while (at != limit && isDigit(*at) && at - first < kMostDigits) whole = whole * 10 + (*at++ - '0');
+      wholeDigits = at - first;
+      if (at != limit && *at == '.') {
+        const char* const fraction = ++at;
+        while (at != limit && isDigit(*at) && wholeDigits + (at - fraction) < kMostDigits)
+          whole = whole * 10 + (*at++ - '0');
+        fractionDigits = at - fraction;
+      }
     }
     if (wholeDigits + fractionDigits == 0 || at == stop || !endsField(*at)) return std::nullopt;
     const double value = static_cast<double>(whole) / kPowers[fractionDigits];
+    // The field's end, most often one blank or a CR LF that the buffer
+    // holds (the room above): taken here; anything else as skipFieldEnd
+    // takes it.
+    if (limit == nullptr && at[0] == ' ' && !isBlank(at[1]) && at[1] != ',' && !isLineEnd(at[1])) {
+      ++at;
+    } else if (limit == nullptr && at[0] == '\r' && at[1] == '\n') {
+      at += 2;
+      ++lineEndsRead;
+    } else {
+      begin = static_cast<std::size_t>(at - buffer.get());
+      skipFieldEnd();
+      return negative ? -value : value;
+    }
     begin = static_cast<std::size_t>(at - buffer.get());
-    skipFieldEnd();
     return negative ? -value : value;
+  }
+
+  // takeShortNumber for the fields of a statement, up to numbers.size():
+  // how many it read. The same pass over the buffer takes the blanks, the
+  // field and what ends it, far from the end of what has been read.
+  std::size_t takeShortNumbers(std::span<double> numbers) {
+    if (!startSeen) [[unlikely]] skipByteOrderMark();
+    std::size_t read = 0;
+    while (read < numbers.size()) {
+      const char* const base = buffer.get();
+      const char* const stop = base + end;
+      const char* at = base + begin;
+      while (at != stop && isBlank(*at)) ++at;
+      begin = static_cast<std::size_t>(at - base);
+      std::int64_t whole = 0;
+      std::ptrdiff_t wholeDigits = 0;
+      std::ptrdiff_t fractionDigits = 0;
+      const bool negative = at != stop && *at == '-';
+      const char* const digits = at + (at != stop && (*at == '-' || *at == '+') ? 1 : 0);
+      const int taken = static_cast<std::size_t>(stop - at) >= kRoom
+                            ? eightBytesAt(digits, whole, wholeDigits, fractionDigits)
+                            : -1;
+      if (taken < 0) {
+        // Near the end of what has been read, or a longer field.
+        const std::optional<double> number = takeShortNumber();
+        if (!number) break;
+        numbers[read++] = *number;
+        continue;
+      }
+      at = digits + taken;
+      // Not a short decimal (an empty field, a text): left to input().
+      if (wholeDigits + fractionDigits == 0 || !endsField(*at)) break;
+      const double magnitude = static_cast<double>(whole) / kPowers[fractionDigits];
+      numbers[read++] = negative ? -magnitude : magnitude;
+      // What ends the field, as skipFieldEnd takes it: most often one
+      // blank before the next field, or CR LF.
+      if (at[0] == ' ' && !isBlank(at[1]) && at[1] != ',' && !isLineEnd(at[1])) {
+        begin = static_cast<std::size_t>(at + 1 - base);
+      } else if (at[0] == '\r' && at[1] == '\n') {
+        begin = static_cast<std::size_t>(at + 2 - base);
+        ++lineEndsRead;
+      } else {
+        begin = static_cast<std::size_t>(at - base);
+        skipFieldEnd();
+      }
+    }
+    return read;
   }
 
   // After a field: blanks, then one comma or one line end.
@@ -679,6 +816,73 @@ bool SlotTable::isOpen(int slot) const {
   return slot >= 1 && slot <= kSlotCount && slots_[static_cast<std::size_t>(slot - 1)] != nullptr;
 }
 
+namespace {
+
+// The room a number item and its separator take at most.
+constexpr std::size_t kPiece = detail::kLongestPrintForm + kZoneWidth + kLineEnd.size();
+static_assert(kPiece <= kLongestRenderedItem);
+
+// Lays out the separator that follows an item, from `column`, at `out`;
+// returns the end of what it wrote.
+char* laySeparator(Separator separator, std::size_t& column, char* out) {
+  switch (separator) {
+    case Separator::Zone: {
+      // Blanks up to the next zone start beyond the column: from column
+      // 14 the next item starts at 28, not at 14.
+      const std::size_t next = (column / kZoneWidth + 1) * kZoneWidth;
+      // From 1 to 14 blanks, copied as 16: the room of an item takes them.
+      static constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                           ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+      std::memcpy(out, kBlanks, sizeof kBlanks);
+      out += next - column;
+      column = next;
+      break;
+    }
+    case Separator::Adjacent: break;
+    case Separator::LineEnd:
+      out += kLineEnd.copy(out, kLineEnd.size());
+      column = 0;
+      break;
+  }
+  return out;
+}
+
+// Lays out an item that is no text (a number or an empty value) and its
+// separator from `column` at `out`, which has kPiece characters of room.
+char* layNumber(double number, Separator separator, std::size_t& column, char* out) {
+  const std::size_t written = detail::writePrintForm(out, number);
+  column += written;
+  return laySeparator(separator, column, out + written);
+}
+char* layItem(const PrintItem& item, std::size_t& column, char* out) {
+  if (item.value.isNumber()) return layNumber(item.value.number(), item.separator, column, out);
+  return laySeparator(item.separator, column, out);
+}
+
+}  // namespace
+
+std::size_t renderNumbers(std::span<const PrintItem> items, char* out) {
+  requireWritable(items);
+  std::size_t column = 0;
+  char* end = out;
+  for (const PrintItem& item : items) {
+    if (item.value.isText())
+      throw RuntimeError(ErrorKind::InvalidProcedureCall, "renderNumbers lays out numbers, not texts");
+    end = layItem(item, column, end);
+  }
+  return static_cast<std::size_t>(end - out);
+}
+
+std::size_t renderNumbers(std::span<const double> numbers, std::span<const Separator> separators, char* out) {
+  for (const double number : numbers) detail::requireFinite(number);
+  if (numbers.size() != separators.size())
+    throw RuntimeError(ErrorKind::InvalidProcedureCall, "renderNumbers takes a separator for every number");
+  std::size_t column = 0;
+  char* end = out;
+  for (std::size_t i = 0; i < numbers.size(); ++i) end = layNumber(numbers[i], separators[i], column, end);
+  return static_cast<std::size_t>(end - out);
+}
+
 void SlotTable::print(int slot, std::span<const PrintItem> items) {
   Slot& s = openSlot(slot, Mode::Output);
   requireWritable(items);
@@ -693,7 +897,6 @@ void SlotTable::print(int slot, std::span<const PrintItem> items) {
   std::string& out = s.pending;
   // Numbers, the blanks up to the next zone and the line end are laid out
   // in `line` and appended a line at a time; a text goes straight out.
-  constexpr std::size_t kPiece = detail::kLongestPrintForm + kZoneWidth + kLineEnd.size();
   char line[8 * kPiece];
   std::size_t length = 0;
   for (const PrintItem& item : items) {
@@ -706,31 +909,22 @@ void SlotTable::print(int slot, std::span<const PrintItem> items) {
       length = 0;
       out += item.value.text();
       s.column += item.value.text().size();
-    } else if (item.value.isNumber()) {
-      const std::size_t written = detail::writePrintForm(line + length, item.value.number());
-      length += written;
-      s.column += written;
-    }
-    switch (item.separator) {
-      case Separator::Zone: {
-        // Blanks up to the next zone start beyond the column: from column
-        // 14 the next item starts at 28, not at 14.
-        const std::size_t next = (s.column / kZoneWidth + 1) * kZoneWidth;
-        std::memset(line + length, ' ', next - s.column);
-        length += next - s.column;
-        s.column = next;
-        break;
-      }
-      case Separator::Adjacent: break;
-      case Separator::LineEnd:
-        kLineEnd.copy(line + length, kLineEnd.size());
-        length += kLineEnd.size();
-        s.column = 0;
-        break;
+      length = static_cast<std::size_t>(laySeparator(item.separator, s.column, line) - line);
+    } else {
+      length = static_cast<std::size_t>(layItem(item, s.column, line + length) - line);
     }
   }
   out.append(line, length);
   if (out.size() >= kFlushSize) s.writePending();
+}
+
+void SlotTable::printRendered(int slot, std::string_view text) {
+  Slot& s = openSlot(slot, Mode::Output);
+  if (!s.failure.empty()) throw RuntimeError(ErrorKind::PathFileAccessError, s.failure);
+  if (s.column != 0 || text.size() < kLineEnd.size() || !text.ends_with(kLineEnd))
+    throw RuntimeError(ErrorKind::InvalidProcedureCall, s.describe() + ": a rendered line must start and end a line");
+  s.pending.append(text);
+  if (s.pending.size() >= kFlushSize) s.writePending();
 }
 
 void SlotTable::print(WindowTarget& window, std::span<const PrintItem> items) {
@@ -773,6 +967,10 @@ std::size_t SlotTable::readFieldsIfAny(int slot, std::span<Value> values, std::s
     places[i].endedLine = s.lineEndsRead + 1 != places[i].line;
   }
   return count;
+}
+
+std::size_t SlotTable::inputNumbers(int slot, std::span<double> numbers) {
+  return openSlot(slot, Mode::Input).takeShortNumbers(numbers);
 }
 
 void SlotTable::input(int slot, int count, std::vector<Value>& values) {

@@ -102,6 +102,40 @@ TEST_F(PrintToFile, AStatementWithANumberThatCannotBeWrittenWritesNothing) {
   }
 }
 
+// A statement of numbers laid out apart from any slot (renderNumbers) and
+// printed with printRendered writes what print writes; printRendered
+// takes only whole lines on a slot at the start of a line.
+TEST_F(PrintToFile, NumbersRenderedAheadPrintAsTheStatementDoes) {
+  const std::vector<Statement> statements = {
+      {{45, Z}, {120, Z}, {-30, Z}, {200, L}},
+      {{60.4, Z}, {359.9, Z}, {0.5, Z}, {-0.25, L}},
+      {{1234567890123.5, Z}, {1e15, Z}, {-2.5e-7, A}, {1.0 / 3.0, L}},
+      {{Value(), Z}, {7, A}, {Value(), L}},
+      {{0.1, A}, {99999999999999.9, L}},
+  };
+  for (const Statement& statement : statements) {
+    SCOPED_TRACE(printed({statement}));
+    std::vector<char> text(statement.size() * kLongestRenderedItem);
+    const std::size_t length = renderNumbers(statement, text.data());
+    {
+      SlotTable slots;
+      slots.openOutput(3, folder.pathOf("rendered.txt"));
+      slots.printRendered(3, std::string_view(text.data(), length));
+      slots.printRendered(3, std::string_view(text.data(), length));
+    }
+    EXPECT_EQ(folder.read("rendered.txt"), printed({statement, statement}));
+  }
+  char text[2 * kLongestRenderedItem];
+  EXPECT_THROW(renderNumbers(std::vector<PrintItem>{{"a", L}}, text), RuntimeError);
+  EXPECT_THROW(renderNumbers(std::vector<PrintItem>{{std::numeric_limits<double>::infinity(), L}}, text),
+               RuntimeError);
+  SlotTable slots;
+  slots.openOutput(3, folder.pathOf("out.txt"));
+  EXPECT_THROW(slots.printRendered(3, " 1 "), RuntimeError);  // no line end
+  slots.print(3, {{"a", Z}});
+  EXPECT_THROW(slots.printRendered(3, " 1 \r\n"), RuntimeError);  // not at the start of a line
+}
+
 // A window that records what a print statement asks of it.
 class RecordingWindow : public WindowTarget {
  public:

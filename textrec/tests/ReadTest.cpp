@@ -1,10 +1,14 @@
 // Input statements: free-format fields read from a record file.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
+#include "textrec/Number.h"
 #include "textrec/RuntimeError.h"
 #include "textrec/SlotTable.h"
 
@@ -190,6 +194,77 @@ TEST_F(ReadFields, WhatIsPrintedReadsBackAsTheSameValues) {
     else
       EXPECT_EQ(back[i], values[i]);
   }
+}
+
+// Fields of every length up to the reader's limits, far from the end of
+// what has been read and at the very end of the file, read as the number
+// grammar reads them on its own (parseDecimal): the reader's quick passes
+// over short decimals give the same doubles, and leave the same fields to
+// the general reader.
+TEST_F(ReadFields, ShortDecimalsReadAsTheNumberGrammarReadsThem) {
+  const std::vector<std::string> fields = {
+      "7",        "45",        "0",         "-0",         "+3",        "270.5",      "-179.5",    ".5",
+      "-.25",     "5.",        "0.05",      "1234567",    "12345678",  "123456.7",   "1234567.8", "12.34567",
+      "1.234567", "123.4567",  "0.000001",  "-9999999",   "045.50",    "00000000.5", "99999999999999.9",
+      "1e2",      "4.5e+1",    "123456789012345", "1234567890123456", "x7",         "7x",        "1.2.3",
+      "-",        "+.",        "."};
+  for (const std::string& field : fields) {
+    SCOPED_TRACE(field);
+    const auto expected = [&]() -> Value {
+      if (const auto number = parseDecimal(field)) return *number;
+      return field;
+    }();
+    // Far from the end: the field, a blank and more after it; at the end
+    // of the file, with and without a line end.
+    for (const std::string& after : {std::string(" 1 2 3 4 5 6 7 8 9 10 11 12\r\n"), std::string("\r\n"),
+                                      std::string()}) {
+      SCOPED_TRACE(after.size());
+      const std::vector<Value> got = read(field + after, {1});
+      ASSERT_EQ(got.size(), 1u);
+      if (expected.isNumber() && got[0].isNumber()) {
+        EXPECT_EQ(std::signbit(got[0].number()), std::signbit(expected.number()));
+        EXPECT_EQ(got[0].number(), expected.number());
+      } else {
+        EXPECT_EQ(got[0], expected);
+      }
+    }
+  }
+}
+
+// inputNumbers reads the leading short decimals of a statement and leaves
+// the rest, blanks before it aside, to input(): together they read what
+// input() alone reads, line ends and all.
+TEST_F(ReadFields, NumbersFirstThenTheRestReadsTheSameStatements) {
+  const std::string content =
+      "3\r\n30 60 -30\r\n10,x,30\r\n\r\n1e2 .5 7\n  12.5\t-4 ,\r\n0 0 0\rtext 1 2\r\n";
+  const std::vector<int> statements = {1, 3, 3, 1, 3, 3, 3, 3};
+  std::vector<Value> whole;
+  std::vector<std::uint64_t> wholeLines;
+  {
+    SlotTable slots;
+    open(slots, content);
+    for (int count : statements) {
+      const std::vector<Value> got = slots.input(2, count);
+      whole.insert(whole.end(), got.begin(), got.end());
+      wholeLines.push_back(slots.inputLine(2));
+    }
+  }
+  SlotTable slots;
+  open(slots, content);
+  std::vector<Value> byParts;
+  std::vector<std::uint64_t> lines;
+  for (int count : statements) {
+    double numbers[3] = {};
+    const std::size_t taken = slots.inputNumbers(2, std::span(numbers, static_cast<std::size_t>(count)));
+    for (std::size_t i = 0; i < taken; ++i) byParts.emplace_back(numbers[i]);
+    const std::vector<Value> rest = slots.input(2, count - static_cast<int>(taken));
+    byParts.insert(byParts.end(), rest.begin(), rest.end());
+    lines.push_back(slots.inputLine(2));
+  }
+  EXPECT_EQ(byParts, whole);
+  EXPECT_EQ(lines, wholeLines);
+  EXPECT_EQ(whole[5], Value("x"));
+  EXPECT_TRUE(slots.atEndOfInput(2));
 }
 
 }  // namespace

@@ -19,10 +19,12 @@
 // (the caller closes them).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -90,16 +92,23 @@ class FieldSource {
   // The next input statement: `count` fields into `values` (emptied
   // first), as SlotTable::input gives them, or the failure it met.
   virtual void input(int count, std::vector<textrec::Value>& values) = 0;
-  // The fault-slip record of the USGS record that input() gave last, when
-  // the source computed it ahead (usgsRecordAhead), else nullptr.
-  virtual const FaultSlip* recordAhead() const { return nullptr; }
+  // The next input statement of the USGS run's loop (three fields): the
+  // run's output line of the record when the source rendered it ahead
+  // (appendUsgsLineAhead), `values` then untouched; else, as input(3,
+  // values) gives them, the fields, and an empty line.
+  virtual std::string_view inputUsgsRecord(std::vector<textrec::Value>& values) {
+    input(3, values);
+    return {};
+  }
 };
 
-// The fault-slip record that the USGS run writes for a record of these
-// three fields (dip direction, dip, rake), computed ahead of the run by a
-// reader that may do it on a thread of its own: nothing where the run
-// would fail instead (a field that is not a number, an angle too large).
-std::optional<FaultSlip> usgsRecordAhead(std::span<const textrec::Value> fields);
+// The line that the USGS run writes for a record whose three fields are
+// these numbers (dip direction, dip, rake), as SlotTable::print would lay
+// it out, rendered ahead of the run by a reader that may do it on a thread
+// of its own (textrec::renderNumbers) and appended to `lines`: false, and
+// nothing appended, where the run would fail instead (an angle too large).
+// `memo` is the calling thread's.
+bool appendUsgsLineAhead(std::span<const double, 3> fields, SlipAxisMemo& memo, std::string& lines);
 
 // The two runs over a source of fields: as above, with slot #2 replaced by
 // `input`; `slots` holds the output slot #3 (and slot #2 when `input`
@@ -111,16 +120,30 @@ void faultSlipToPseudoFocalOf(FieldSource& input, textrec::SlotTable& slots, tex
 
 enum class RunKind { UsgsToFaultSlip, FaultSlipToPseudoFocal };
 
+// One input statement as a reader ahead of the run reads it: its first
+// fields, as long as they are short decimals, as plain numbers (no Value
+// is made for them: most records are all numbers), the rest as Values
+// (SlotTable::inputNumbers, then SlotTable::input).
+struct ReadStatement {
+  static constexpr std::size_t kMostFields = 4;
+  int count = 0;            // its fields
+  std::size_t numbers = 0;  // of them read into `number`
+  std::array<double, kMostFields> number{};
+  std::vector<textrec::Value> values;  // the fields after them
+  // The statement as SlotTable::input gives it, into `fields`.
+  void valuesInto(std::vector<textrec::Value>& fields) const;
+};
+
 // The input statements of a run, read from slot #2 of `slots` in the
 // run's order and handed to `take` one at a time: the count, then the
 // records for as long as the run's loop goes on (none after a count that
 // is a text, which the run fails on). A statement that fails throws here,
 // as it would in the run. A reader ahead of the run reads exactly this,
 // so the lines after the last record are left unread as the run leaves
-// them. `take` may move the fields out; the reading stops early when it
+// them. `take` may move the values out; the reading stops early when it
 // returns false.
 void readInputOfRun(RunKind conversion, textrec::SlotTable& slots,
-                    const std::function<bool(std::vector<textrec::Value>&)>& take);
+                    const std::function<bool(ReadStatement&)>& take);
 
 // The 22-line page that describes the USGS input and the PELTAR output
 // notations of the first conversion, printed on `window` from its print

@@ -25,6 +25,9 @@
 // overflows fails with RuntimeError Overflow. The functions keep no state.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 namespace orvanta::convert {
 
 struct FocalSolution {
@@ -76,6 +79,52 @@ FocalSolution withoutSpecialValues(FocalSolution focal);
 // A rake of exactly 0 has no branch and fails with RuntimeError
 // InvalidProcedureCall (withoutSpecialValues never leaves one).
 SlipAxis slipAxis(const FocalSolution& focal);
+
+// The tangents and cosines that slipAxis takes of the rake's X and of the
+// dip, kept as they are computed, for a run over many records: catalogues
+// write angles in whole degrees or tenths, so a million records bring a
+// few thousand of them, and each is computed once. A table of a fixed
+// size (about 200 KiB), an angle keeping the place its hash gives it until
+// another takes it; the same doubles as computing them each time. For one
+// thread: each thread of a run has its own.
+class SlipAxisMemo {
+ public:
+  SlipAxisMemo();
+  // tan(X*pi/180).
+  double rakeTangent(double x);
+  // tan(D*pi/180) and cos(D*pi/180).
+  struct DipTerms {
+    double tangent = 0;
+    double cosine = 0;
+  };
+  const DipTerms& dipTerms(double d);
+
+ private:
+  struct RakeEntry {
+    std::uint64_t key;
+    double tangent;
+  };
+  struct DipEntry {
+    std::uint64_t key;
+    DipTerms terms;
+  };
+  std::vector<RakeEntry> rakes_;
+  std::vector<DipEntry> dips_;
+};
+
+// slipAxis with its tangents and cosines from a memo: the same results.
+SlipAxis slipAxis(const FocalSolution& focal, SlipAxisMemo& memo);
+// faultSlipFromFocal for a run over many records: the same record, bit for
+// bit. The slip axis is first taken with a quicker arctangent (a table of
+// the C library's and a series: table-driven argument reduction, J.-M.
+// Muller, Elementary Functions: Algorithms and Implementation, 3rd ed.
+// 2016, ch. 6) and cos(atan v) as 1/sqrt(1 + v^2); it stays within 1e-10
+// degrees of slipAxis where it is used, and it is used only where the
+// plunge and trend lie more than 1e-7 degrees from a rounding half and the
+// trend from 0 and 360, so that roundHalfUp gives both the same. Elsewhere,
+// and for a dip direction beyond 1e4 degrees or tan X / cos D beyond 1e4,
+// slipAxis decides.
+FaultSlip faultSlipFromFocal(const FocalSolution& focal, SlipAxisMemo& memo);
 
 // Whether an angle of `degrees` can be turned into radians (x*pi stays a
 // finite double); slipAxis fails with Overflow on a rake or dip that

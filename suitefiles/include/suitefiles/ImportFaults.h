@@ -70,6 +70,12 @@ ImportTally readFieldFaults(std::istream& in, std::string_view name, const Fault
 ImportTally importFieldFaults(std::istream& in, std::string_view name, const FaultOptions& options,
                               textrec::SlotTable& slots, int outputSlot, const std::filesystem::path& scratchFolder,
                               const Warning& warn);
+// The same over a reading that gives the records to its sink in file
+// order and returns its tally (readFieldFaults, or a reader on another
+// thread standing for it).
+using FaultReading = std::function<ImportTally(const FaultSink&)>;
+ImportTally importFieldFaults(const FaultReading& read, textrec::SlotTable& slots, int outputSlot,
+                              const std::filesystem::path& scratchFolder);
 
 // The field notation for the help of import-faults.
 std::string fieldNotationHelp();

@@ -139,4 +139,11 @@ ImportTally importFocalSolutions(std::istream& in, std::string_view name, const 
                                  textrec::SlotTable& slots, int outputSlot,
                                  const std::filesystem::path& scratchFolder, const Warning& warn);
 
+// The same over a reading that gives the records to its sink in file
+// order and returns its tally (readFocalSolutions, or a reader on another
+// thread standing for it).
+using FocalReading = std::function<ImportTally(const FocalSink&)>;
+ImportTally importFocalSolutions(const FocalReading& read, textrec::SlotTable& slots, int outputSlot,
+                                 const std::filesystem::path& scratchFolder);
+
 }  // namespace orvanta::suitefiles

@@ -49,6 +49,18 @@ class WindowTarget {
 // form, an empty value as nothing.
 std::string render(const Value& value);
 
+// A print statement of numbers and empty values only, laid out as a print
+// statement on a slot lays it out from the start of a line (zones, line
+// end and all), written at `out` with room for kLongestRenderedItem
+// characters per item; returns its length. Made apart from any slot (on
+// another thread, say) for SlotTable::printRendered. Throws as print does
+// for a number that cannot be written, and InvalidProcedureCall for a text.
+inline constexpr std::size_t kLongestRenderedItem = 48;
+std::size_t renderNumbers(std::span<const PrintItem> items, char* out);
+// The same for a statement of numbers alone, `numbers[i]` followed by
+// `separators[i]` (as many of them).
+std::size_t renderNumbers(std::span<const double> numbers, std::span<const Separator> separators, char* out);
+
 // The file slots of one program. Slot numbers run from 1 to kSlotCount;
 // every slot starts closed. Failures are RuntimeErrors whose detail names
 // the slot and the file as the program gave it: slot #2, "C:\data\in.txt".
@@ -160,6 +172,12 @@ class SlotTable {
   // its own and print record after record without allocating.
   void print(int slot, std::span<const PrintItem> items);
   void print(int slot, std::initializer_list<PrintItem> items) { print(slot, std::span(items.begin(), items.size())); }
+  // A print statement that renderNumbers laid out, ending with its line
+  // end, printed on a slot that stands at the start of a line: the same
+  // bytes, the same failures of the file, as print(slot, items) gives. A
+  // slot that stands elsewhere, or a text that does not end a line, is an
+  // "Invalid procedure call".
+  void printRendered(int slot, std::string_view text);
   static void print(WindowTarget& window, std::span<const PrintItem> items);
   static void print(WindowTarget& window, std::initializer_list<PrintItem> items) {
     print(window, std::span(items.begin(), items.size()));
@@ -170,6 +188,14 @@ class SlotTable {
   // capacity kept for the next statement). When a field fails, `values`
   // holds the fields read before it and the read position stays past them.
   void input(int slot, int count, std::vector<Value>& values);
+  // The first fields of an input statement of up to numbers.size() fields,
+  // for as long as they are short decimals (a sign, at most 15 digits and
+  // a point, as catalogues write angles) that the reader takes in one
+  // pass: how many it read into `numbers`. It stops before any other
+  // field, having read nothing of it, so that input() reads the rest of
+  // the statement exactly as it would have read the whole of it; a read
+  // of the file that fails, fails here as it would there.
+  std::size_t inputNumbers(int slot, std::span<double> numbers);
   // The same, returning the fields; on a failure they are not returned.
   std::vector<Value> input(int slot, int count);
   // One field of an input statement. Only blanks before the end of the
