@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -162,12 +164,14 @@ struct EntryCase {
   const char* argument;     // of `orvanta`, "" for none
   const char* wmClass;
   const char* program;      // below lib/orvanta and the suite folder
-  const char* folder;       // where it runs, below the suite folder
+  const char* folder;       // where it works once open, below the suite folder
   const char* style;        // ORVANTA_WINDOW_STYLE it gets
 };
 const EntryCase kEntries[] = {
     {"orvanta", "", "Orvanta", "orvanta", ".", ""},
-    {"orvanta-convert", "convert", "convert", "torsk/convert", "torsk", "3"},
+    // The converter is started in torsk and enters C:\Orvanta, its working
+    // folder, as its window opens.
+    {"orvanta-convert", "convert", "convert", "torsk/convert", ".", "3"},
     {"orvanta-direct", "direct", "direct", "mivra/direct", ".", "1"},
 };
 
@@ -223,10 +227,17 @@ TEST(DesktopEntries, HoldForAnyPrefixAndStartTheProgramsForReal) {
       EXPECT_EQ(testsupport::waitFor(launcher), 0) << readFile(log);
       const pid_t started = testsupport::newProcessOf(program, before);
       ASSERT_NE(started, 0) << "nothing started: " << readFile(log);
-      const fs::path folder = testsupport::folderOf(started);
+      // A program that moves on to its working folder as it opens has done
+      // so only some time after it started: its folder is waited for.
+      const fs::path expectedFolder = fs::canonical(home / "Orvanta" / e.folder);
+      fs::path folder = testsupport::folderOf(started);
+      for (int wait = 0; folder != expectedFolder && wait < 200; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        folder = testsupport::folderOf(started);
+      }
       const std::string style = testsupport::environmentOf(started, "ORVANTA_WINDOW_STYLE");
       ::kill(started, SIGKILL);
-      EXPECT_EQ(folder, fs::canonical(home / "Orvanta" / e.folder));
+      EXPECT_EQ(folder, expectedFolder);
       if (*e.style != '\0') {
         EXPECT_EQ(style, e.style);
       }
