@@ -84,9 +84,15 @@ T wordOf(const std::string& what, const std::string& given, std::initializer_lis
   std::string names;
   for (const auto& [name, value] : words) {
     if (given == name) return value;
-    names += (names.empty() ? "" : "|") + std::string(name);
+    if (!names.empty()) names += '|';
+    names += name;
   }
-  throw py::value_error(what + " " + quotedText(given) + " is none of " + names);
+  std::string message = what;
+  message += ' ';
+  message += quotedText(given);
+  message += " is none of ";
+  message += names;
+  throw py::value_error(message);
 }
 
 double numberWithin(const std::string& what, double value, double low, double high) {
