@@ -83,15 +83,23 @@ struct ComputedTerms {
   }
 };
 
-constexpr int kRakeBits = 13;  // 8192 places; X to a tenth of a degree: 3600 angles
-constexpr int kDipBits = 11;   // 2048 places; D to a tenth: 900 angles
+constexpr int kRakeBits = 12;  // 4096 places; X to a tenth of a degree: 3601 angles
+constexpr int kDipBits = 11;   // 2048 places; D to a tenth: 901 angles
 // A key no angle has: a NaN.
 constexpr std::uint64_t kNoAngle = 0x7ff8dead00000000;
 
 std::uint64_t keyOf(double angle) { return std::bit_cast<std::uint64_t>(angle); }
-// The place of a key in a table of 2^bits entries: the high bits of a
-// Fibonacci hash, which every bit of the key reaches.
-std::size_t placeOf(std::uint64_t key, int bits) {
+// The place of an angle in a table of 2^bits entries. Within the tenths
+// the table spans around 0 (-204.8 to 204.7 degrees for X), the nearest
+// tenth: every angle written to a tenth has a place of its own, where a
+// hash would make a third of them share one and take turns computing it.
+// Elsewhere the high bits of a Fibonacci hash of the key, which every bit
+// of it reaches.
+std::size_t placeOf(double angle, std::uint64_t key, int bits) {
+  const double half = static_cast<double>(std::size_t{1} << (bits - 1));
+  const double tenths = angle * 10 + half;
+  if (tenths >= 0.5 && tenths < 2 * half - 0.5)
+    return static_cast<std::size_t>(tenths + 0.5) & ((std::size_t{1} << bits) - 1);
   return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15) >> (64 - bits));
 }
 
@@ -101,14 +109,14 @@ SlipAxisMemo::SlipAxisMemo() : rakes_(std::size_t{1} << kRakeBits, {kNoAngle, 0}
 
 double SlipAxisMemo::rakeTangent(double x) {
   const std::uint64_t key = keyOf(x);
-  RakeEntry& entry = rakes_[placeOf(key, kRakeBits)];
+  RakeEntry& entry = rakes_[placeOf(x, key, kRakeBits)];
   if (entry.key != key) entry = {key, ComputedTerms::rakeTangent(x)};
   return entry.tangent;
 }
 
 const SlipAxisMemo::DipTerms& SlipAxisMemo::dipTerms(double d) {
   const std::uint64_t key = keyOf(d);
-  DipEntry& entry = dips_[placeOf(key, kDipBits)];
+  DipEntry& entry = dips_[placeOf(d, key, kDipBits)];
   if (entry.key != key) entry = {key, ComputedTerms::dipTerms(d)};
   return entry.terms;
 }

@@ -242,10 +242,34 @@ Rounded roundSignificant(double magnitude) {
 // The writers below put their text at `p` and return the end of it; the
 // caller provides the room.
 
-// A whole magnitude below 10^15.
-char* writeWhole(char* p, double magnitude) {
-  return std::to_chars(p, p + 24, static_cast<std::int64_t>(magnitude)).ptr;
+// The digits of the whole numbers below 1000, four characters each (the
+// digits and what pads them), and how many of them count: most numbers of
+// a catalogue are angles, whose digits are copied rather than worked out.
+struct SmallWholes {
+  char digits[1000][4];
+  unsigned char lengths[1000];
+  constexpr SmallWholes() : digits(), lengths() {
+    for (int n = 0; n < 1000; ++n) {
+      const int length = n >= 100 ? 3 : n >= 10 ? 2 : 1;
+      for (int i = 0, rest = n; i < length; ++i, rest /= 10)
+        digits[n][length - 1 - i] = static_cast<char>('0' + rest % 10);
+      lengths[n] = static_cast<unsigned char>(length);
+    }
+  }
+};
+constexpr SmallWholes kSmallWholes;
+
+// A whole number below 10^15 at `p`, which has room for 24 characters.
+char* writeWholeNumber(char* p, std::int64_t whole) {
+  if (whole < 1000) {
+    std::memcpy(p, kSmallWholes.digits[whole], 4);
+    return p + kSmallWholes.lengths[whole];
+  }
+  return std::to_chars(p, p + 24, whole).ptr;
 }
+
+// A whole magnitude below 10^15.
+char* writeWhole(char* p, double magnitude) { return writeWholeNumber(p, static_cast<std::int64_t>(magnitude)); }
 
 char* writeRepeated(char* p, char c, std::size_t count) {
   std::memset(p, c, count);
@@ -321,7 +345,7 @@ char* writeTenths(char* p, double magnitude) {
   if (!(magnitude >= 1e-5 && magnitude < 1e13)) return nullptr;
   const auto tenths = static_cast<std::int64_t>(magnitude * kPowersOfTen[1] + 0.5);
   if (static_cast<double>(tenths) / kPowersOfTen[1] != magnitude || tenths % 10 == 0) return nullptr;
-  p = std::to_chars(p, p + 16, tenths / 10).ptr;
+  p = writeWholeNumber(p, tenths / 10);
   *p++ = '.';
   *p++ = static_cast<char>('0' + tenths % 10);
   return p;

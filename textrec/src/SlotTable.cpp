@@ -14,6 +14,10 @@
 #include <system_error>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "NumberDetail.h"
 #include "textrec/Number.h"
 #include "textrec/RuntimeError.h"
@@ -40,9 +44,21 @@ constexpr std::size_t kSmallestInputBuffer = 4 * 1024;
 constexpr std::size_t kLongestField = 64 * 1024;
 constexpr std::string_view kLineEnd = "\r\n";
 
+// The CR LF pairs in a text (two never overlap): every character compared
+// with the next, counted in blocks of 255 in a byte, which the compiler
+// does many characters at a time, where a search from one line end to the
+// next costs a call per line.
 std::uint64_t countLineEnds(std::string_view text) {
   std::uint64_t count = 0;
-  for (std::size_t at = text.find(kLineEnd); at != std::string_view::npos; at = text.find(kLineEnd, at + 2)) ++count;
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 1;
+  while (i < n) {
+    const std::size_t stop = n - i > 255 ? i + 255 : n;
+    unsigned char block = 0;
+    for (; i < stop; ++i) block = static_cast<unsigned char>(block + ((bytes[i - 1] == '\r') & (bytes[i] == '\n')));
+    count += block;
+  }
   return count;
 }
 
@@ -566,11 +582,117 @@ struct SlotTable::Slot {
     return negative ? -value : value;
   }
 
+  // The commonest statement of a catalogue, a line of up to four short
+  // decimals of at most eight characters with one blank between them
+  // ("234.2 60.4 -37.6" and its line end), read whole when the buffer
+  // holds its first 32 characters and more. One look at those characters
+  // gives where each field ends, its sign and point, and whether all of
+  // them are digits, so that the fields are read side by side rather than
+  // each after the one before; a field's digits are read as eightBytesAt
+  // reads them. Gives the same numbers, and leaves the reader where
+  // takeShortNumbers leaves it; false, having read nothing, for a statement
+  // of any other form, which that reads field by field.
+  bool takeShortStatement(std::span<double> numbers) {
+#if defined(__SSE2__)
+    constexpr int kWindow = 32;
+    // The window and the eight bytes read from a field's first digit,
+    // which stands inside it.
+    if (numbers.empty() || numbers.size() > 4 || end - begin < 2 * kWindow) return false;
+    const char* const at = buffer.get() + begin;
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+    // One bit per character of the window, the first character lowest.
+    const auto bits = [](__m128i lowHalf, __m128i highHalf) {
+      return static_cast<std::uint32_t>(_mm_movemask_epi8(lowHalf)) |
+             static_cast<std::uint32_t>(_mm_movemask_epi8(highHalf)) << 16;
+    };
+    const auto where = [&](char c) {
+      const __m128i wanted = _mm_set1_epi8(c);
+      return bits(_mm_cmpeq_epi8(low, wanted), _mm_cmpeq_epi8(high, wanted));
+    };
+    const auto digitsIn = [](__m128i half) {
+      return _mm_and_si128(_mm_cmpgt_epi8(half, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(half, _mm_set1_epi8('9' + 1)));
+    };
+    const std::uint32_t spaces = where(' ');
+    const std::uint32_t blanks = spaces | where('\t');
+    const std::uint32_t returns = where('\r');
+    const std::uint32_t feeds = where('\n');
+    const std::uint32_t digits = bits(digitsIn(low), digitsIn(high));
+    const std::uint32_t points = where('.');
+    const std::uint32_t signs = where('-') | where('+');
+    // The characters that end a field (endsField), after the blanks
+    // before the first.
+    const int first = std::countr_zero(~blanks);
+    if (first == kWindow) return false;
+    std::uint32_t ends = (blanks | returns | feeds | where(',')) & (~std::uint32_t{0} << first);
+    int start = first;
+    int taken = 0;
+    bool lineEnd = false;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      if (ends == 0) return false;
+      const int fieldEnd = std::countr_zero(ends);
+      ends &= ends - 1;
+      // The field: a sign first or none, digits, at most one point, at
+      // most eight characters after the sign.
+      const std::uint32_t field = (std::uint32_t{1} << fieldEnd) - (std::uint32_t{1} << start);
+      const std::uint32_t sign = signs & (std::uint32_t{1} << start);
+      const std::uint32_t point = points & field;
+      const int firstDigit = start + (sign != 0 ? 1 : 0);
+      const int length = fieldEnd - firstDigit;
+      if ((field & ~(digits | point | sign)) != 0 || (point & (point - 1)) != 0 || (digits & field) == 0 ||
+          length > 8)
+        return false;
+      // The characters' low four bits, the field's last at the top byte and
+      // zeros below its first; then the point taken out, the digits below
+      // it moved up into its place.
+      std::uint64_t raw = 0;
+      std::memcpy(&raw, at + firstDigit, sizeof raw);
+      std::uint64_t value = (raw & 0x0F0F0F0F0F0F0F0F) << (8 * (8 - length));
+      int fractionDigits = 0;
+      if (point != 0) {
+        fractionDigits = fieldEnd - 1 - std::countr_zero(point);
+        const std::uint64_t fraction = (~std::uint64_t{0} << (8 * (7 - fractionDigits))) << 8;
+        value = (value & fraction) | ((value << 8) & ~fraction);
+      }
+      // Lemire's eight-digit reading, as in eightBytesAt.
+      value = (value * 2561) >> 8;
+      value = ((value & 0x00FF00FF00FF00FF) * 6553601) >> 16;
+      value = ((value & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
+      const double magnitude = static_cast<double>(static_cast<std::int64_t>(value)) / kPowers[fractionDigits];
+      numbers[i] = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) |
+                                         static_cast<std::uint64_t>(*(at + start) == '-') << 63);
+      // What ends the field, as skipFieldEnd takes it: one blank before
+      // the next field (no other end follows it), or after the last a
+      // line end.
+      const std::uint32_t bit = std::uint32_t{1} << fieldEnd;
+      if ((spaces & bit) != 0 && fieldEnd + 1 < kWindow && (ends & (bit << 1)) == 0) {
+        start = fieldEnd + 1;
+        taken = start;
+      } else if (i + 1 == numbers.size() && (returns & bit) != 0 && (feeds & (bit << 1)) != 0) {
+        taken = fieldEnd + 2;
+        lineEnd = true;
+      } else if (i + 1 == numbers.size() && (feeds & bit) != 0) {
+        taken = fieldEnd + 1;
+        lineEnd = true;
+      } else {
+        return false;
+      }
+    }
+    begin += static_cast<std::size_t>(taken);
+    lineEndsRead += lineEnd ? 1 : 0;
+    return true;
+#else
+    static_cast<void>(numbers);
+    return false;
+#endif
+  }
+
   // takeShortNumber for the fields of a statement, up to numbers.size():
   // how many it read. The same pass over the buffer takes the blanks, the
   // field and what ends it, far from the end of what has been read.
   std::size_t takeShortNumbers(std::span<double> numbers) {
     if (!startSeen) [[unlikely]] skipByteOrderMark();
+    if (takeShortStatement(numbers)) return numbers.size();
     std::size_t read = 0;
     while (read < numbers.size()) {
       const char* const base = buffer.get();

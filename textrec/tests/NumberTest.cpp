@@ -25,6 +25,13 @@ TEST(PrintForm, RendersSignMagnitudeAndTrailingBlank) {
   const std::vector<FormCase> cases = {
       {"positive whole", 45, " 45 "},
       {"negative whole", -30, "-30 "},
+      {"one digit, two, three, four", 9, " 9 "},
+      {"two digits", 10, " 10 "},
+      {"three digits", 999, " 999 "},
+      {"four digits", 1000, " 1000 "},
+      {"tenths below 1", 0.7, " 0.7 "},
+      {"tenths of three whole digits", -999.9, "-999.9 "},
+      {"tenths of four whole digits", 1000.5, " 1000.5 "},
       {"zero", 0.0, " 0 "},
       {"negative zero takes the blank", -0.0, " 0 "},
       {"one third, 15 significant digits", 1.0 / 3.0, " 0.333333333333333 "},

@@ -1,6 +1,7 @@
 // Input statements: free-format fields read from a record file.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -265,6 +266,78 @@ TEST_F(ReadFields, NumbersFirstThenTheRestReadsTheSameStatements) {
   EXPECT_EQ(lines, wholeLines);
   EXPECT_EQ(whole[5], Value("x"));
   EXPECT_TRUE(slots.atEndOfInput(2));
+}
+
+// A catalogue line of short decimals is read as a whole statement when the
+// reader holds enough after it; each form below stands where that is so,
+// and inputNumbers with input() must read what input() alone reads, the
+// sign of a zero, the line reached and the fields left for later alike.
+TEST_F(ReadFields, WholeStatementsReadAsFieldByField) {
+  struct Case {
+    const char* lines;
+    std::vector<int> statements;
+  };
+  const std::vector<Case> cases = {
+      {"234.2 60.4 -37.6\r\n", {3}},
+      {"1 2 3\n", {3}},                      // LF alone
+      {"-0 +5 .5\r\n", {3}},                // signs, a zero's sign, no whole digits
+      {"5. -0.0 1234567\r\n", {3}},         // no fraction digits, seven digits
+      {"12345678 1 2\r\n", {3}},            // eight digits
+      {"1.2345678 1 2\r\n", {3}},           // eight digits and a point
+      {"1  2 3\r\n", {3}},                  // two blanks
+      {"1\t2 3\r\n", {3}},                  // a tab
+      {"1 2 3 \r\n", {3}},                  // a blank before the line end
+      {"1 2 3\r4 5 6\r\n", {3, 3}},         // a CR alone
+      {"1,2,3\r\n", {3}},                   // commas
+      {"  7 8 9\r\n", {3}},                 // blanks first
+      {"1 2 3 4 5 6\r\n", {3, 3}},          // two statements on a line
+      {"1 2 3 4\r\n", {4}},                 // four fields
+      {"1.2.3 4 5\r\n", {3}},               // a text
+      {"1 2\r\n3\r\n", {3}},                // a statement over two lines
+      {"- 1 2\r\n", {3}},                   // a sign alone
+      {"1e2 3 4\r\n", {3}},                 // an exponent
+      {"3 4 1e2\r\n", {3}},                 // an exponent last
+      {"1 2 3,\r\n", {3}},                  // a comma after the last field
+      {"10 20 30\r\n\r\n", {3, 1}},        // an empty line after
+      {"1 2 3\r\n", {1, 1, 1}},             // one field a statement
+  };
+  // After each case, lines enough that the reader holds more than the
+  // window it reads a statement in.
+  const std::string after = "0 0 0\r\n0 0 0\r\n0 0 0\r\n0 0 0\r\n0 0 0\r\n0 0 0\r\n0 0 0\r\n0 0 0\r\n0 0 0\r\n0 0 0\r\n";
+  // A value with its number's bits, so that -0 and 0 differ.
+  const auto shown = [](const Value& value) {
+    if (!value.isNumber()) return value.isText() ? "text " + value.text() : std::string("empty");
+    return "number " + std::to_string(std::bit_cast<std::uint64_t>(value.number()));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const std::string content = std::string(c.lines) + after;
+    std::vector<int> statements = c.statements;
+    statements.insert(statements.end(), 10, 3);
+    std::vector<std::string> whole;
+    std::vector<std::uint64_t> wholeLines;
+    {
+      SlotTable slots;
+      open(slots, content);
+      for (int count : statements) {
+        for (const Value& value : slots.input(2, count)) whole.push_back(shown(value));
+        wholeLines.push_back(slots.inputLine(2));
+      }
+    }
+    SlotTable slots;
+    open(slots, content);
+    std::vector<std::string> byParts;
+    std::vector<std::uint64_t> lines;
+    for (int count : statements) {
+      double numbers[4] = {};
+      const std::size_t taken = slots.inputNumbers(2, std::span(numbers, static_cast<std::size_t>(count)));
+      for (std::size_t i = 0; i < taken; ++i) byParts.push_back(shown(Value(numbers[i])));
+      for (const Value& value : slots.input(2, count - static_cast<int>(taken))) byParts.push_back(shown(value));
+      lines.push_back(slots.inputLine(2));
+    }
+    EXPECT_EQ(byParts, whole);
+    EXPECT_EQ(lines, wholeLines);
+  }
 }
 
 }  // namespace

@@ -84,9 +84,10 @@ SlipAxis slipAxis(const FocalSolution& focal);
 // dip, kept as they are computed, for a run over many records: catalogues
 // write angles in whole degrees or tenths, so a million records bring a
 // few thousand of them, and each is computed once. A table of a fixed
-// size (about 200 KiB), an angle keeping the place its hash gives it until
-// another takes it; the same doubles as computing them each time. For one
-// thread: each thread of a run has its own.
+// size (about 110 KiB) where an angle keeps its place until another takes
+// it: each tenth of a degree near 0 has a place of its own, other angles
+// the place a hash gives them; the same doubles as computing them each
+// time. For one thread: each thread of a run has its own.
 class SlipAxisMemo {
  public:
   SlipAxisMemo();
