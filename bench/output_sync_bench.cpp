@@ -6,9 +6,13 @@
 //   none                  no sync at all (the floor: not durable)
 //   fsync                 fsync of the file, then of the folder
 //   fdatasync             fdatasync of the file, then fsync of the folder
-//   PendingOutput         the real class: as fdatasync, with the write-back
-//                         of what was written started every 20 ms meanwhile
-//                         (sync_file_range on a thread of its own)
+//   sync_file_range       as fdatasync, with the write-back of what was
+//                         written started every 20 ms meanwhile on a
+//                         thread of its own (the disk's cache is flushed
+//                         only at the end)
+//   PendingOutput         the real class: as fdatasync, with what was
+//                         written synced every 20 ms meanwhile (fdatasync
+//                         on a thread of its own)
 // For each: the seconds waited after the last write (what a user waits for
 // beyond the work), fastest and median of the turns.
 //
@@ -19,11 +23,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/PendingOutput.h"
@@ -32,8 +38,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Way { None, Fsync, Fdatasync, Pending };
-constexpr const char* kNames[] = {"none", "fsync", "fdatasync", "PendingOutput"};
+enum class Way { None, Fsync, Fdatasync, SyncFileRange, Pending };
+constexpr const char* kNames[] = {"none", "fsync", "fdatasync", "sync_file_range", "PendingOutput"};
 
 void busyUntil(Clock::time_point until) {
   while (Clock::now() < until) {
@@ -65,10 +71,28 @@ double run(Way way, const std::string& folder, std::size_t bytes, double pace) {
   }
   const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
   if (fd < 0) std::exit(3);
+  std::atomic<bool> writing{true};
+  std::thread writeBack;
+  if (way == Way::SyncFileRange) {
+    writeBack = std::thread([&] {
+      off_t started = 0;
+      while (writing) {
+        // 20 ms, or less when the writing ends.
+        for (int ms = 0; ms < 20 && writing; ++ms) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        struct stat status {};
+        if (::fstat(fd, &status) != 0) return;
+        if (status.st_size - started < (4 << 20)) continue;
+        ::sync_file_range(fd, started, status.st_size - started, SYNC_FILE_RANGE_WRITE);
+        started = status.st_size;
+      }
+    });
+  }
   paced(fd);
   const auto written = Clock::now();
+  writing = false;
+  if (writeBack.joinable()) writeBack.join();
   if (way == Way::Fsync) ::fsync(fd);
-  if (way == Way::Fdatasync) ::fdatasync(fd);
+  if (way == Way::Fdatasync || way == Way::SyncFileRange) ::fdatasync(fd);
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) std::exit(4);
   if (way != Way::None) {
@@ -88,7 +112,7 @@ int main(int argc, char** argv) {
   const double megabytes = argc > 3 ? std::atof(argv[3]) : 48.7;
   const double pace = argc > 4 ? std::atof(argv[4]) : 0.15;
   const auto bytes = static_cast<std::size_t>(megabytes * 1e6);
-  constexpr int kWays = 4;
+  constexpr int kWays = 5;
   std::vector<std::vector<double>> waits(kWays);
   for (int turn = 0; turn < turns; ++turn)
     for (int way = 0; way < kWays; ++way) waits[way].push_back(run(static_cast<Way>(way), folder, bytes, pace));

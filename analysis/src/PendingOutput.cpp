@@ -231,21 +231,30 @@ PendingOutput::~PendingOutput() {
 }
 
 void PendingOutput::startWriteBack() {
-#ifdef SYNC_FILE_RANGE_WRITE
   writeBack_ = std::thread([this] {
     constexpr off_t kLeast = 4 << 20;  // below this, left to commit()
-    off_t started = 0;
+    off_t synced = 0;
     std::unique_lock lock(writeBackMutex_);
     while (!writeBackStop_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stopping_; })) {
       struct stat status {};
       if (::fstat(fd_, &status) != 0) return;
-      if (status.st_size - started < kLeast) continue;
-      // Starts the write of the pages written since; waits for none.
-      if (::sync_file_range(fd_, started, status.st_size - started, SYNC_FILE_RANGE_WRITE) != 0) return;
-      started = status.st_size;
+      if (status.st_size - synced < kLeast) continue;
+      // What has been written so far goes to the disk, and the disk's own
+      // cache is flushed, while the run writes on: the flush is most of
+      // what a sync waits for, and commit() then waits only for the last
+      // part. A failure is kept for commit(): the system reports a lost
+      // write once, to whichever sync meets it first.
+      lock.unlock();
+      const int result = ::fdatasync(fd_);
+      const int error = errno;
+      lock.lock();
+      if (result != 0) {
+        writeBackError_ = error;
+        return;
+      }
+      synced = status.st_size;
     }
   });
-#endif
 }
 
 void PendingOutput::stopWriteBack() {
@@ -266,6 +275,7 @@ void PendingOutput::keep() {
 void PendingOutput::commit() {
   if (!pending_ || committed_) return;
   stopWriteBack();
+  if (writeBackError_ != 0) fail(ErrorKind::PathFileAccessError, name_, systemMessage(writeBackError_));
   if (::fdatasync(fd_) != 0) fail(ErrorKind::PathFileAccessError, name_, systemMessage(errno));
   // What is under the name now must still be a file `>` could replace.
   struct stat now {};

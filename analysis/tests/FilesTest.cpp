@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
 
 #include "analysis/Faults.h"
 #include "analysis/Files.h"
+#include "analysis/PendingOutput.h"
 #include "testsupport/TempFolder.h"
 #include "textrec/RuntimeError.h"
 
@@ -136,6 +138,38 @@ TEST(HeldOutput, AnOutputThatIsAnInputIsRefusedAndTheInputKept) {
   // Another file is fine.
   const auto other = openOutput(folder.pathOf("other.txt"), {&input});
   EXPECT_GE(other->descriptor(), 0);
+}
+
+// An output long enough, and written slowly enough, that the write-back
+// thread syncs it several times while it is written: it arrives whole,
+// under its name only after the commit, replacing the file there before.
+TEST(PendingOutput, ALongOutputSyncedWhileWrittenArrivesWhole) {
+  TempFolder folder;
+  const std::string name = folder.write("out.txt", "the old output\n").string();
+  std::string expected;
+  {
+    PendingOutput output(name);
+    std::string block;
+    for (int i = 0; i < 40; ++i) {
+      block.clear();
+      for (int line = 0; line < 4096; ++line) {
+        block += std::to_string(i * 4096 + line);
+        block.append(40, ' ');
+        block += '\n';
+      }
+      ASSERT_EQ(::write(output.descriptor(), block.data(), block.size()), static_cast<ssize_t>(block.size()));
+      expected += block;
+      // 40 blocks of about 190 KiB over 200 ms: a sync of the thread
+      // meets writes before and after it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (i == 20) {
+        EXPECT_EQ(folder.read("out.txt"), "the old output\n");
+      }
+    }
+    output.commit();
+  }
+  EXPECT_GT(expected.size(), std::size_t{7} << 20);
+  EXPECT_EQ(folder.read("out.txt"), expected);
 }
 
 }  // namespace

@@ -80,8 +80,8 @@ class PendingOutput {
   void keep();
 
  private:
-  // Starts the disk's write-back of what has been written so far while
-  // the run goes on, so that commit() waits only for the last part.
+  // Syncs what has been written so far while the run goes on, so that
+  // commit() waits only for the last part.
   void startWriteBack();
   void stopWriteBack();
 
@@ -94,11 +94,13 @@ class PendingOutput {
   bool committed_ = false;
 
   // The write-back thread: wakes every few milliseconds while the file is
-  // pending and hands what has been written since to the disk.
+  // pending and syncs what has been written since (fdatasync), keeping the
+  // first failure for commit().
   std::thread writeBack_;
   std::mutex writeBackMutex_;
   std::condition_variable writeBackStop_;
   bool stopping_ = false;
+  int writeBackError_ = 0;  // errno of a failed sync of the thread
 };
 
 }  // namespace orvanta::analysis
