@@ -1,6 +1,6 @@
 #include "analysis/FigureBuild.h"
 
-#include "ReadAhead.h"
+#include "analysis/ReadAhead.h"
 #include "stereonet/StressLayer.h"
 #include "textrec/RuntimeError.h"
 
@@ -29,19 +29,17 @@ void addFile(stereonet::FigureBuilder& builder, suitefiles::SuiteFileReader& rea
     // Fault-slip records are parsed ahead on a thread of their own while
     // this one computes their axes and counts them.
     if (reader.kind() == suitefiles::FileKind::PseudoFocal) {
-      ReadAhead<suitefiles::FocalEvent> events([&reader] { return reader.nextEvent(); });
-      std::vector<suitefiles::FocalEvent> batch;
-      while (events.next(batch))
-        for (const suitefiles::FocalEvent& event : batch) {
+      RecordsAhead<suitefiles::FocalEvent> events([&reader] { return reader.nextEvent(); });
+      while (const std::vector<suitefiles::FocalEvent>* batch = events.next())
+        for (const suitefiles::FocalEvent& event : *batch) {
           builder.addFault(source, plain(event.first), false);
           builder.addFault(source, plain(event.second), true);
         }
       return;
     }
-    ReadAhead<suitefiles::FaultRecord> records([&reader] { return reader.nextFault(); });
-    std::vector<suitefiles::FaultRecord> batch;
-    while (records.next(batch))
-      for (const suitefiles::FaultRecord& record : batch) builder.addFault(source, plain(record), false);
+    RecordsAhead<suitefiles::FaultRecord> records([&reader] { return reader.nextFault(); });
+    while (const std::vector<suitefiles::FaultRecord>* batch = records.next())
+      for (const suitefiles::FaultRecord& record : *batch) builder.addFault(source, plain(record), false);
   }, quotedText(reader.name()) + ", ");
 }
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "ReadAhead.h"
 #include "Subcommand.h"
 #include "analysis/PendingOutput.h"
+#include "analysis/ReadAhead.h"
 #include "cli/RecordFiles.h"
 #include "convert/Conversions.h"
 #include "textrec/RuntimeError.h"
@@ -113,7 +113,7 @@ class FieldsReadAhead : public convert::FieldSource {
       lines.clear();
     }
   };
-  using Ahead = ReadAhead<Batch>;
+  using Ahead = analysis::ReadAhead<Batch>;
 
   static void read(convert::RunKind conversion, textrec::SlotTable& slots, Ahead::Feed& feed) {
     bool stopped = false;

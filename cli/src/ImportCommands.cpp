@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "Options.h"
-#include "ReadAhead.h"
 #include "Subcommand.h"
 #include "analysis/Files.h"
 #include "analysis/PendingOutput.h"
+#include "analysis/ReadAhead.h"
 #include "suitefiles/ImportFaults.h"
 #include "suitefiles/ImportFocal.h"
 #include "textrec/RuntimeError.h"
@@ -102,7 +102,7 @@ suitefiles::ImportTally readAhead(
     void clear() { items.clear(); }
   };
   suitefiles::ImportTally tally;
-  ReadAhead<Batch> ahead([&](typename ReadAhead<Batch>::Feed& feed) {
+  analysis::ReadAhead<Batch> ahead([&](typename analysis::ReadAhead<Batch>::Feed& feed) {
     // A reading that the calling thread no longer waits for (it failed)
     // is ended by a failure that nobody reports.
     const auto handOn = [&feed] {

@@ -1,6 +1,9 @@
 // A file read ahead on a thread of its own, in batches handed over in file
-// order, for the commands that read a record file and write another: the
-// conversions (usgs-to-slip, slip-to-focal) and the imports.
+// order, while the calling thread works on those read before: on a large
+// file, parsing the text and computing on its records then share two
+// cores. The conversions (usgs-to-slip, slip-to-focal), the imports and
+// the figures read their files through it (RecordsAhead, at the end, for
+// a reader that gives one record at a time).
 //
 // The reader runs `read`, which fills the batch in hand (Feed::batch) and
 // hands it over (Feed::hand); the calling thread takes the batches in the
@@ -32,10 +35,11 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
-namespace orvanta::cli {
+namespace orvanta::analysis {
 
 template <class Batch>
 class ReadAhead {
@@ -206,4 +210,40 @@ class ReadAhead {
   std::future<void> reading_;
 };
 
-}  // namespace orvanta::cli
+// The records of a reader that gives one at a time (`next()`: the next
+// record, or nothing after the last), read ahead in batches of kRecords.
+// `next` runs on the reading thread only, and must call back nothing of
+// the caller's.
+template <class Record>
+class RecordsAhead {
+ public:
+  static constexpr std::size_t kRecords = 4096;
+
+  template <class Next>
+  explicit RecordsAhead(Next next)
+      : ahead_([next = std::move(next)](typename Ahead::Feed& feed) mutable {
+          while (std::optional<Record> record = next()) {
+            std::vector<Record>& records = feed.batch().records;
+            records.push_back(std::move(*record));
+            if (records.size() >= kRecords && !feed.hand()) return;
+          }
+        }) {}
+
+  // The next batch, valid until the next call; nullptr after the last. A
+  // failure of the reading is thrown once the batches before it are taken.
+  const std::vector<Record>* next() {
+    Batch* batch = ahead_.next();
+    return batch == nullptr ? nullptr : &batch->records;
+  }
+
+ private:
+  struct Batch {
+    std::vector<Record> records;
+    bool empty() const { return records.empty(); }
+    void clear() { records.clear(); }
+  };
+  using Ahead = ReadAhead<Batch>;
+  Ahead ahead_;
+};
+
+}  // namespace orvanta::analysis
