@@ -11,9 +11,11 @@
 #include <functional>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <streambuf>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -81,13 +83,14 @@ std::filesystem::path temporaryFolder() {
   return folder;
 }
 
-// The records of an import, read on a thread of their own (ReadAhead) when
-// the input is a regular file, given to `sink` on the calling thread in
-// file order, and its warnings to `warn` among them where they came, while
-// the calling thread writes those read before; a stream is read on the
-// calling thread as it comes, since the reading could not be stopped while
-// it waits for the stream. A failure of the reading reaches the calling
-// thread after every record read before it.
+// The records of an import whose records may span lines (NDK, QuakeML),
+// or of a stream: for a regular file read on a thread of their own
+// (ReadAhead), given to `sink` on the calling thread in file order, and
+// its warnings to `warn` among them where they came, while the calling
+// thread writes those read before; a stream is read on the calling thread
+// as it comes, since the reading could not be stopped while it waits for
+// the stream. A failure of the reading reaches the calling thread after
+// every record read before it.
 template <class Record>
 suitefiles::ImportTally readAhead(
     const Input& input,
@@ -129,6 +132,65 @@ suitefiles::ImportTally readAhead(
     }
   }
   // The reading has ended (next() waited for it): its tally is complete.
+  return tally;
+}
+
+// The records of a table whose records are one line each (`Table`:
+// suitefiles::FocalTable or FaultTable), for a regular file: the lines are
+// read on a thread of their own, and each batch of them is read into
+// records by whichever thread is free, as the conversions share their
+// work: reading the fields is the most of an import's work, and so takes
+// both cores. The records reach `sink`, and the bad lines `warn` or the
+// caller's failure, in file order, as the reading line after line gives
+// them; a failure of the reading after every line before it.
+template <class Table, class Record>
+suitefiles::ImportTally readLinesAhead(Input& input, const Table& table, bool skipBad,
+                                       const std::function<void(const Record&)>& sink,
+                                       const suitefiles::Warning& warn) {
+  constexpr std::size_t kBatch = 1024;
+  struct Batch {
+    std::string text;  // the lines, one after the other
+    std::vector<std::pair<std::size_t, std::uint64_t>> lines;  // where each ends in `text`, its number
+    std::vector<suitefiles::TableLine<Record>> read;           // each line read
+    bool empty() const { return lines.empty(); }
+    void clear() {
+      text.clear();
+      lines.clear();
+      read.clear();
+    }
+  };
+  using Ahead = analysis::ReadAhead<Batch>;
+  Ahead ahead(
+      [&input, &table](typename Ahead::Feed& feed) {
+        suitefiles::forEachLine(input.stream(), input.name(), [&](std::string_view line, std::uint64_t number) {
+          if (!table.holdsRecord(line)) return true;
+          Batch& batch = feed.batch();
+          batch.text.append(line);
+          batch.lines.emplace_back(batch.text.size(), number);
+          return batch.lines.size() < kBatch || feed.hand();
+        });
+      },
+      [&table](Batch& batch) {
+        const std::string_view text(batch.text);
+        std::size_t begin = 0;
+        for (const auto& [end, number] : batch.lines) {
+          batch.read.push_back(table.read(text.substr(begin, end - begin), number));
+          begin = end;
+        }
+      });
+  suitefiles::ImportTally tally;
+  while (Batch* batch = ahead.next()) {
+    for (suitefiles::TableLine<Record>& line : batch->read) {
+      if (!line.error) {
+        sink(line.record);
+        ++tally.written;
+        continue;
+      }
+      if (!skipBad) throw std::move(*line.error);
+      warn(*line.error);
+      ++tally.skippedBad;
+    }
+  }
   return tally;
 }
 
@@ -187,8 +249,10 @@ void importFocal(Call& call) {
   const suitefiles::FocalOptions options = focalOptions(call);
   importInto(call, [&](Input& input, textrec::SlotTable& slots, const std::filesystem::path& scratch,
                        const suitefiles::Warning& warn) {
+    const std::optional<suitefiles::FocalTable> table = suitefiles::FocalTable::of(input.name(), options);
     return suitefiles::importFocalSolutions(
         [&](const suitefiles::FocalSink& sink) {
+          if (table && input.file().identity()) return readLinesAhead(input, *table, options.skipBad, sink, warn);
           return readAhead<suitefiles::FocalRecord>(
               input,
               [&](const suitefiles::FocalSink& readSink, const suitefiles::Warning& readWarn) {
@@ -208,8 +272,10 @@ void importFaults(Call& call) {
   }
   importInto(call, [&](Input& input, textrec::SlotTable& slots, const std::filesystem::path& scratch,
                        const suitefiles::Warning& warn) {
+    const suitefiles::FaultTable table(input.name(), options);
     return suitefiles::importFieldFaults(
         [&](const suitefiles::FaultSink& sink) {
+          if (input.file().identity()) return readLinesAhead(input, table, options.skipBad, sink, warn);
           return readAhead<convert::FaultSlip>(
               input,
               [&](const suitefiles::FaultSink& readSink, const suitefiles::Warning& readWarn) {

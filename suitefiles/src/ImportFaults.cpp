@@ -70,51 +70,58 @@ FieldLine faultSlipFromFields(std::string_view strikeField, std::string_view dip
   return result;
 }
 
-ImportTally readFieldFaults(std::istream& in, std::string_view name, const FaultOptions& options,
-                            const FaultSink& sink, const Warning& warn) {
-  const bool senseColumn = !options.sense.has_value();
+FaultTable::FaultTable(std::string_view name, const FaultOptions& options) : name_(name), sense_(options.sense) {}
+
+bool FaultTable::holdsRecord(std::string_view line) const { return !detail::isCommentOrBlank(line); }
+
+TableLine<convert::FaultSlip> FaultTable::read(std::string_view line, std::uint64_t number) const {
+  const bool senseColumn = !sense_.has_value();
   const std::size_t columns = senseColumn ? 4 : 3;
-  detail::LineReader lines(in, name);
+  const auto expected = [senseColumn] { return expectedText(senseColumn); };
   LineFields fields;
-  ImportTally tally;
-  std::string_view line;
-  while (lines.next(line)) {
-    if (detail::isCommentOrBlank(line)) continue;
-    detail::splitFields(line, fields);
-    std::optional<RuntimeError> error;
-    const auto expected = [senseColumn] { return expectedText(senseColumn); };
-    if (fields.count != columns || fields.more) {
-      const std::string found = fields.more ? std::string("more") : std::to_string(fields.count);
-      const bool senseGiven = !senseColumn && fields.count == 4 && !fields.more;
-      error = detail::lineError(ErrorKind::InvalidProcedureCall, name, lines.number(),
-                                expected() + " (" + std::to_string(columns) + " columns), found " + found +
-                                    (senseGiven ? " (a sense column is read with --sense column)" : ""),
-                                line);
-    } else {
-      Read<Sense> sense{options.sense.value_or(Sense::Normal), FieldProblem::None};
-      FieldLine result;
-      if (senseColumn) sense = readSense(fields.field[3]);
-      if (!sense.ok()) {
-        result = {{}, 4, sense.problem};
-      } else {
-        result = faultSlipFromFields(fields.field[0], fields.field[1], fields.field[2], sense.value);
-      }
-      if (result.problem == FieldProblem::None) {
-        sink(result.slip);
-        ++tally.written;
-        continue;
-      }
-      const std::size_t c = result.column;
-      error = detail::lineError(detail::kindOf(result.problem), name, lines.number(),
+  detail::splitFields(line, fields);
+  if (fields.count != columns || fields.more) {
+    const std::string found = fields.more ? std::string("more") : std::to_string(fields.count);
+    const bool senseGiven = !senseColumn && fields.count == 4 && !fields.more;
+    return {{}, detail::lineError(ErrorKind::InvalidProcedureCall, name_, number,
+                                  expected() + " (" + std::to_string(columns) + " columns), found " + found +
+                                      (senseGiven ? " (a sense column is read with --sense column)" : ""),
+                                  line)};
+  }
+  Read<Sense> sense{sense_.value_or(Sense::Normal), FieldProblem::None};
+  FieldLine result;
+  if (senseColumn) sense = readSense(fields.field[3]);
+  if (!sense.ok()) {
+    result = {{}, 4, sense.problem};
+  } else {
+    result = faultSlipFromFields(fields.field[0], fields.field[1], fields.field[2], sense.value);
+  }
+  if (result.problem == FieldProblem::None) return {result.slip, std::nullopt};
+  const std::size_t c = result.column;
+  return {{}, detail::lineError(detail::kindOf(result.problem), name_, number,
                                 "column " + std::to_string(c) + " (" + std::string(kFieldColumns[c - 1].name) + ") " +
                                     quotedText(fields.field[c - 1]) + ' ' + std::string(problemText(result.problem)) +
                                     "; " + expected(),
-                                line);
+                                line)};
+}
+
+ImportTally readFieldFaults(std::istream& in, std::string_view name, const FaultOptions& options,
+                            const FaultSink& sink, const Warning& warn) {
+  const FaultTable table(name, options);
+  ImportTally tally;
+  forEachLine(in, name, [&](std::string_view line, std::uint64_t number) {
+    if (!table.holdsRecord(line)) return true;
+    TableLine<convert::FaultSlip> read = table.read(line, number);
+    if (!read.error) {
+      sink(read.record);
+      ++tally.written;
+      return true;
     }
-    if (!options.skipBad) throw std::move(*error);
-    warn(*error);
+    if (!options.skipBad) throw std::move(*read.error);
+    warn(*read.error);
     ++tally.skippedBad;
-  }
+    return true;
+  });
   return tally;
 }
 

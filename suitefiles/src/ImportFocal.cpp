@@ -207,10 +207,7 @@ std::string failureText(const FocalFormatRow& row, const FormFailure& failure, c
 
 // A table line read as its format's columns. Returns the record, or the
 // error that names the column and what was expected.
-struct LineResult {
-  FocalRecord record;
-  std::optional<RuntimeError> error;
-};
+using LineResult = TableLine<FocalRecord>;
 
 LineResult readTableLine(const FocalFormatRow& row, int plane, const LineFields& fields, std::string_view name,
                          std::uint64_t number, std::string_view line) {
@@ -263,21 +260,47 @@ void deliver(LineResult&& result, const FocalOptions& options, const FocalSink& 
 
 ImportTally readTable(std::istream& in, std::string_view name, const FocalOptions& options, const FocalSink& sink,
                       const Warning& warn) {
-  const FocalFormatRow& row = focalFormat(options.format);
-  const int plane = options.plane == 0 ? 1 : options.plane;
-  detail::LineReader lines(in, name);
-  LineFields fields;
+  const std::optional<FocalTable> table = FocalTable::of(name, options);
   ImportTally tally;
-  // GMT's multi-segment tables put a ">" line before each segment.
-  const bool gmt = options.format == FocalFormat::PsmecaA || options.format == FocalFormat::PsmecaC;
-  std::string_view line;
-  while (lines.next(line)) {
-    if (detail::isCommentOrBlank(line) || (gmt && detail::isSegmentHeader(line))) continue;
-    detail::splitFields(line, fields);
-    deliver(readTableLine(row, plane, fields, name, lines.number(), line), options, sink, warn, tally);
-  }
+  forEachLine(in, name, [&](std::string_view line, std::uint64_t number) {
+    if (table->holdsRecord(line)) deliver(table->read(line, number), options, sink, warn, tally);
+    return true;
+  });
   return tally;
 }
+
+}  // namespace
+
+std::optional<FocalTable> FocalTable::of(std::string_view name, const FocalOptions& options) {
+  if (options.format == FocalFormat::Ndk || options.format == FocalFormat::QuakeMl) return std::nullopt;
+  return FocalTable(name, options);
+}
+
+FocalTable::FocalTable(std::string_view name, const FocalOptions& options)
+    : name_(name), format_(options.format), plane_(options.plane == 0 ? 1 : options.plane) {}
+
+bool FocalTable::holdsRecord(std::string_view line) const {
+  // GMT's multi-segment tables put a ">" line before each segment.
+  const bool gmt = format_ == FocalFormat::PsmecaA || format_ == FocalFormat::PsmecaC;
+  return !detail::isCommentOrBlank(line) && !(gmt && detail::isSegmentHeader(line));
+}
+
+TableLine<FocalRecord> FocalTable::read(std::string_view line, std::uint64_t number) const {
+  LineFields fields;
+  detail::splitFields(line, fields);
+  return readTableLine(focalFormat(format_), plane_, fields, name_, number, line);
+}
+
+void forEachLine(std::istream& in, std::string_view name,
+                 const std::function<bool(std::string_view line, std::uint64_t number)>& each) {
+  detail::LineReader lines(in, name);
+  std::string_view line;
+  while (lines.next(line)) {
+    if (!each(line, lines.number())) return;
+  }
+}
+
+namespace {
 
 // ---- NDK -------------------------------------------------------------------
 //

@@ -60,6 +60,20 @@ struct FieldLine {
 FieldLine faultSlipFromFields(std::string_view strike, std::string_view dip, std::string_view striae,
                               Sense sense);
 
+// The lines of a field table one by one, as readFieldFaults reads them:
+// whether a line holds a record (not blank or a comment), and the record of
+// such a line or the error that makes it bad.
+class FaultTable {
+ public:
+  FaultTable(std::string_view name, const FaultOptions& options);
+  bool holdsRecord(std::string_view line) const;
+  TableLine<convert::FaultSlip> read(std::string_view line, std::uint64_t number) const;
+
+ private:
+  std::string name_;
+  std::optional<Sense> sense_;
+};
+
 using FaultSink = std::function<void(const convert::FaultSlip&)>;
 
 ImportTally readFieldFaults(std::istream& in, std::string_view name, const FaultOptions& options,

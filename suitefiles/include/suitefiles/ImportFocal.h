@@ -130,6 +130,41 @@ using Warning = std::function<void(const RuntimeError&)>;
 ImportTally readFocalSolutions(std::istream& in, std::string_view name, const FocalOptions& options,
                                const FocalSink& sink, const Warning& warn);
 
+// One line of a table read by itself: its record, or the error that makes
+// it bad (the line then has no record).
+template <class Record>
+struct TableLine {
+  Record record{};
+  std::optional<RuntimeError> error = std::nullopt;
+};
+
+// Gives every line of `in` (`name` for messages) and its number, from 1,
+// to `each` until `each` returns false; the line is valid during the call.
+// The lines as every text import reads them: LF, CR LF and a lone CR end a
+// line, a byte-order mark before the first is dropped, a line longer than
+// 1 MiB or a read error fails.
+void forEachLine(std::istream& in, std::string_view name,
+                 const std::function<bool(std::string_view line, std::uint64_t number)>& each);
+
+// The formats whose records are one line each (all but NDK and QuakeML),
+// line by line: whether a line holds a record (not blank, a comment or a
+// segment header), and the record of such a line. readFocalSolutions reads
+// these formats through the same two, line after line; a reader on other
+// threads may read the lines apart and deliver them in file order.
+class FocalTable {
+ public:
+  // Nothing for a format whose records span lines.
+  static std::optional<FocalTable> of(std::string_view name, const FocalOptions& options);
+  bool holdsRecord(std::string_view line) const;
+  TableLine<FocalRecord> read(std::string_view line, std::uint64_t number) const;
+
+ private:
+  FocalTable(std::string_view name, const FocalOptions& options);
+  std::string name_;
+  FocalFormat format_;
+  int plane_;
+};
+
 // The whole import: the records of readFocalSolutions written to a scratch
 // file in `scratchFolder` as they come, then, once the input has been read
 // to its end without a failure, the count alone on the first line of
