@@ -83,8 +83,8 @@ std::filesystem::path temporaryFolder() {
   return folder;
 }
 
-// The records of an import whose records may span lines (NDK, QuakeML),
-// or of a stream: for a regular file read on a thread of their own
+// The records of a focal import whose records may span lines (NDK,
+// QuakeML), or of a stream: for a regular file read on a thread of their own
 // (ReadAhead), given to `sink` on the calling thread in file order, and
 // its warnings to `warn` among them where they came, while the calling
 // thread writes those read before; a stream is read on the calling thread
@@ -276,12 +276,7 @@ void importFaults(Call& call) {
     return suitefiles::importFieldFaults(
         [&](const suitefiles::FaultSink& sink) {
           if (input.file().identity()) return readLinesAhead(input, table, options.skipBad, sink, warn);
-          return readAhead<convert::FaultSlip>(
-              input,
-              [&](const suitefiles::FaultSink& readSink, const suitefiles::Warning& readWarn) {
-                return suitefiles::readFieldFaults(input.stream(), input.name(), options, readSink, readWarn);
-              },
-              sink, warn);
+          return suitefiles::readFieldFaults(input.stream(), input.name(), options, sink, warn);
         },
         slots, kOutputSlot, scratch);
   });

@@ -277,18 +277,20 @@ std::optional<FocalTable> FocalTable::of(std::string_view name, const FocalOptio
 }
 
 FocalTable::FocalTable(std::string_view name, const FocalOptions& options)
-    : name_(name), format_(options.format), plane_(options.plane == 0 ? 1 : options.plane) {}
+    : name_(name),
+      row_(&focalFormat(options.format)),
+      plane_(options.plane == 0 ? 1 : options.plane),
+      // GMT's multi-segment tables put a ">" line before each segment.
+      segmentHeaders_(options.format == FocalFormat::PsmecaA || options.format == FocalFormat::PsmecaC) {}
 
 bool FocalTable::holdsRecord(std::string_view line) const {
-  // GMT's multi-segment tables put a ">" line before each segment.
-  const bool gmt = format_ == FocalFormat::PsmecaA || format_ == FocalFormat::PsmecaC;
-  return !detail::isCommentOrBlank(line) && !(gmt && detail::isSegmentHeader(line));
+  return !detail::isCommentOrBlank(line) && !(segmentHeaders_ && detail::isSegmentHeader(line));
 }
 
 TableLine<FocalRecord> FocalTable::read(std::string_view line, std::uint64_t number) const {
   LineFields fields;
   detail::splitFields(line, fields);
-  return readTableLine(focalFormat(format_), plane_, fields, name_, number, line);
+  return readTableLine(*row_, plane_, fields, name_, number, line);
 }
 
 void forEachLine(std::istream& in, std::string_view name,

@@ -161,8 +161,9 @@ class FocalTable {
  private:
   FocalTable(std::string_view name, const FocalOptions& options);
   std::string name_;
-  FocalFormat format_;
+  const FocalFormatRow* row_;
   int plane_;
+  bool segmentHeaders_;  // GMT's ">" lines between segments
 };
 
 // The whole import: the records of readFocalSolutions written to a scratch
