@@ -3,7 +3,10 @@
 // per-record computations alone; items_per_second is records per second.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "BenchFiles.h"
 #include "convert/Conversions.h"
@@ -56,6 +59,39 @@ void BM_FaultSlipFromFocal(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());  // records per second
 }
 BENCHMARK(BM_FaultSlipFromFocal);
+
+// A run's slip axes: focal solutions to a tenth of a degree, as catalogues
+// write them, one by one with the run's memo, and a batch of them at once.
+std::vector<convert::FocalSolution> tenthsCatalogue() {
+  std::mt19937 random(20261214);
+  std::vector<convert::FocalSolution> focals(4096);
+  for (convert::FocalSolution& focal : focals)
+    focal = {static_cast<double>(random() % 3600) / 10, static_cast<double>(random() % 900) / 10,
+             static_cast<double>(random() % 3600) / 10 - 180};
+  return focals;
+}
+
+void BM_FaultSlipFromFocalWithMemo(benchmark::State& state) {
+  const std::vector<convert::FocalSolution> focals = tenthsCatalogue();
+  convert::SlipAxisMemo memo;
+  for (auto _ : state) {
+    for (const convert::FocalSolution& focal : focals) benchmark::DoNotOptimize(convert::faultSlipFromFocal(focal, memo));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(focals.size()));
+}
+BENCHMARK(BM_FaultSlipFromFocalWithMemo);
+
+void BM_FaultSlipsFromFocals(benchmark::State& state) {
+  const std::vector<convert::FocalSolution> focals = tenthsCatalogue();
+  std::vector<convert::FaultSlip> slips(focals.size());
+  convert::SlipAxisMemo memo;
+  for (auto _ : state) {
+    convert::faultSlipsFromFocals(focals, memo, slips);
+    benchmark::DoNotOptimize(slips.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(focals.size()));
+}
+BENCHMARK(BM_FaultSlipsFromFocals);
 
 void BM_AuxiliaryPlane(benchmark::State& state) {
   double plunge = -89;

@@ -134,16 +134,27 @@ class FieldsReadAhead : public convert::FieldSource {
 
   // The lines of a batch's USGS records that are all numbers.
   static void renderLines(Batch& batch) {
-    // Each thread that renders keeps the trigonometry of the angles it met.
+    // Each thread that renders keeps the trigonometry of the angles it met,
+    // and its room for a batch's records.
     thread_local convert::SlipAxisMemo memo;
+    thread_local std::vector<convert::FocalSolution> records;
+    thread_local std::vector<std::size_t> ends;
+    records.clear();
     const double* number = batch.numbers.data();
+    for (const Statement& statement : batch.statements) {
+      if (statement.count == 3 && statement.numbers == 3) records.push_back({number[0], number[1], number[2]});
+      number += statement.numbers;
+    }
+    ends.resize(records.size());
+    std::size_t begin = batch.lines.size();
+    convert::appendUsgsLinesAhead(records, memo, batch.lines, ends);
+    std::size_t record = 0;
     for (Statement& statement : batch.statements) {
       if (statement.count == 3 && statement.numbers == 3) {
-        statement.lineBegin = static_cast<std::uint32_t>(batch.lines.size());
-        convert::appendUsgsLineAhead(std::span<const double, 3>(number, 3), memo, batch.lines);
-        statement.lineEnd = static_cast<std::uint32_t>(batch.lines.size());
+        statement.lineBegin = static_cast<std::uint32_t>(begin);
+        statement.lineEnd = static_cast<std::uint32_t>(ends[record]);
+        begin = ends[record++];
       }
-      number += statement.numbers;
     }
   }
 

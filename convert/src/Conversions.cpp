@@ -1,5 +1,6 @@
 #include "convert/Conversions.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -144,19 +145,52 @@ void readInputOfRun(RunKind conversion, textrec::SlotTable& slots,
   }
 }
 
-bool appendUsgsLineAhead(std::span<const double, 3> fields, SlipAxisMemo& memo, std::string& lines) {
-  const FocalSolution focal{fields[0], fields[1], fields[2]};
-  if (!turnsIntoRadians(focal.rake) || !turnsIntoRadians(focal.dip)) return false;
-  const FaultSlip slip = faultSlipFromFocal(focal, memo);
+namespace {
+
+// The record line of a slip, laid out from the numbers alone as the run's
+// slipLine prints it; false where a value is not finite, which the run
+// fails on instead.
+bool appendSlipLine(const FaultSlip& slip, std::string& lines) {
   if (!std::isfinite(slip.dip) || !std::isfinite(slip.dipDirection) || !std::isfinite(slip.plunge) ||
       !std::isfinite(slip.trend)) {
     return false;
   }
-  // The run's record line (slipLine), laid out from the numbers alone.
   const std::array<double, 4> numbers = {slip.dip, slip.dipDirection, slip.plunge, slip.trend};
   char text[std::tuple_size_v<RecordLine> * textrec::kLongestRenderedItem];
   lines.append(text, textrec::renderNumbers(numbers, kRecordSeparators, text));
   return true;
+}
+
+}  // namespace
+
+bool appendUsgsLineAhead(std::span<const double, 3> fields, SlipAxisMemo& memo, std::string& lines) {
+  const FocalSolution focal{fields[0], fields[1], fields[2]};
+  const std::size_t begin = lines.size();
+  std::size_t end = begin;
+  appendUsgsLinesAhead({&focal, 1}, memo, lines, {&end, 1});
+  return end != begin;
+}
+
+void appendUsgsLinesAhead(std::span<const FocalSolution> records, SlipAxisMemo& memo, std::string& lines,
+                          std::span<std::size_t> ends) {
+  constexpr std::size_t kChunk = 256;
+  FocalSolution taken[kChunk];
+  FaultSlip slips[kChunk];
+  for (std::size_t first = 0; first < records.size(); first += kChunk) {
+    const std::span<const FocalSolution> chunk = records.subspan(first, std::min(kChunk, records.size() - first));
+    // The records whose angles turn into radians; the run fails on the others.
+    std::size_t count = 0;
+    for (const FocalSolution& focal : chunk) {
+      if (turnsIntoRadians(focal.rake) && turnsIntoRadians(focal.dip)) taken[count++] = focal;
+    }
+    faultSlipsFromFocals(std::span(taken, count), memo, std::span(slips, count));
+    std::size_t slip = 0;
+    for (std::size_t i = 0; i < chunk.size(); ++i) {
+      const FocalSolution& focal = chunk[i];
+      if (turnsIntoRadians(focal.rake) && turnsIntoRadians(focal.dip)) appendSlipLine(slips[slip++], lines);
+      ends[first + i] = lines.size();
+    }
+  }
 }
 
 void usgsToFaultSlipOf(FieldSource& input, textrec::SlotTable& slots, textrec::WindowTarget& window,

@@ -1,9 +1,11 @@
 #include "convert/FaultSlip.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <optional>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "textrec/Number.h"
@@ -123,30 +125,61 @@ const SlipAxisMemo::DipTerms& SlipAxisMemo::dipTerms(double d) {
 
 namespace {
 
-// The arctangent by a table and a series (table-driven argument reduction,
-// J.-M. Muller, Elementary Functions: Algorithms and Implementation, 3rd
-// ed. 2016, ch. 6): for |x| > 1, atan x = pi/2 - atan(1/x); then with c
-// the nearest multiple of 1/64, atan y = atan c + atan r, r = (y - c) /
-// (1 + y c), |r| <= 1/128, whose series r - r^3/3 + ... + r^9/9 leaves out
-// less than 1e-23; atan c is the C library's. Off the C library's atan by
-// a few units in the last place: 1e-15 radians at most.
+// Two doubles side by side, and the masks their comparisons give (every bit
+// set where true): one SSE2 register on x86-64, two lanes that each
+// instruction works on at once (GCC's and Clang's vector extensions).
+using Pair = double __attribute__((vector_size(16)));
+using PairMask = std::int64_t __attribute__((vector_size(16)));
+constexpr std::size_t kLanes = 2;
+
+constexpr std::int64_t kMagnitudeBits = 0x7fffffffffffffff;
+constexpr std::int64_t kSignBit = std::numeric_limits<std::int64_t>::min();
+
+Pair select(PairMask where, Pair yes, Pair no) {
+  return std::bit_cast<Pair>((where & std::bit_cast<PairMask>(yes)) | (~where & std::bit_cast<PairMask>(no)));
+}
+Pair magnitude(Pair x) { return std::bit_cast<Pair>(std::bit_cast<PairMask>(x) & kMagnitudeBits); }
+// |x| with the sign of s.
+Pair withSignOf(Pair x, Pair s) {
+  return std::bit_cast<Pair>((std::bit_cast<PairMask>(x) & kMagnitudeBits) | (std::bit_cast<PairMask>(s) & kSignBit));
+}
+// floor x for |x| below 2^52: the truncation, one less where it went up;
+// 0 for larger x, which no whole number of 64 bits need hold.
+Pair floorOf(Pair x) {
+  x = select(magnitude(x) < 0x1p52, x, Pair{});
+  const Pair truncated = __builtin_convertvector(__builtin_convertvector(x, PairMask), Pair);
+  return truncated - std::bit_cast<Pair>((truncated > x) & std::bit_cast<PairMask>(Pair{1, 1}));
+}
+
+// The arctangent of num / den for num, den >= 0 by a table and a series
+// (table-driven argument reduction, J.-M. Muller, Elementary Functions:
+// Algorithms and Implementation, 3rd ed. 2016, ch. 6): the smaller of the
+// two over the larger gives y in [0, 1], and atan(num / den) = pi/2 -
+// atan y where num is the larger; then with c the nearest multiple of 1/64,
+// atan y = atan c + atan r, r = (y - c) / (1 + y c), |r| <= 1/128, whose
+// series r - r^3/3 + ... + r^9/9 leaves out less than 1e-23; atan c is the
+// C library's. Off the C library's atan by a few units in the last place:
+// 1e-15 radians at most. Without a branch, so that records side by side
+// take the same steps.
 class Arctangent {
  public:
   Arctangent() {
     for (int k = 0; k <= kSteps; ++k) table_[k] = std::atan(static_cast<double>(k) / kSteps);
   }
-  double operator()(double x) const {
-    const double magnitude = std::fabs(x);
-    const bool inverted = magnitude > 1;
-    const double y = inverted ? 1 / magnitude : magnitude;
-    const int k = static_cast<int>(y * kSteps + 0.5);
-    const double c = static_cast<double>(k) * (1.0 / kSteps);
-    const double r = (y - c) / (1 + y * c);
-    const double r2 = r * r;
-    const double series = r + r * r2 * (-1.0 / 3 + r2 * (1.0 / 5 + r2 * (-1.0 / 7 + r2 * (1.0 / 9))));
-    double angle = table_[k] + series;
-    if (inverted) angle = kHalfPi - angle;
-    return x < 0 ? -angle : angle;
+  Pair ofRatio(Pair num, Pair den) const {
+    const PairMask inverted = num > den;
+    const Pair ratio = select(inverted, den, num) / select(inverted, num, den);
+    // 0 / 0, of no record that is trusted, read as 0: every place is in the table.
+    const Pair y = select(ratio == ratio, ratio, Pair{});
+    const PairMask k = __builtin_convertvector(y * kSteps + 0.5, PairMask);
+    const Pair c = __builtin_convertvector(k, Pair) * (1.0 / kSteps);
+    const Pair r = (y - c) / (1 + y * c);
+    const Pair r2 = r * r;
+    const Pair series = r + r * r2 * (-1.0 / 3 + r2 * (1.0 / 5 + r2 * (-1.0 / 7 + r2 * (1.0 / 9))));
+    Pair atanC;
+    for (std::size_t lane = 0; lane < kLanes; ++lane) atanC[lane] = table_[k[lane]];
+    const Pair angle = atanC + series;
+    return select(inverted, kHalfPi - angle, angle);
   }
 
  private:
@@ -164,40 +197,71 @@ const Arctangent quickArctangent;
 // and far less than any rounding of the plunge and trend.
 constexpr double kTrusted = 1e-7;
 
-// Whether x is within kTrusted of a value where the rounding or a branch
-// of the slip axis changes: a half for roundHalfUp, `edge` for a test.
-bool nearHalf(double x) {
-  const double y = x + 0.5;
-  const double fraction = y - std::floor(y);
-  return fraction < kTrusted || fraction > 1 - kTrusted;
+// Where x is within kTrusted of a half, where roundHalfUp changes.
+PairMask nearHalf(Pair x) {
+  const Pair y = x + 0.5;
+  const Pair fraction = y - floorOf(y);
+  return (fraction < kTrusted) | (fraction > 1 - kTrusted);
 }
-bool near(double x, double edge) { return std::fabs(x - edge) < kTrusted; }
 
-// slipAxis by quickArctangent, and cos(atan v) as 1 / sqrt(1 + v^2), for
-// the values whose rounded plunge and trend it gives as slipAxis does:
-// nothing where it cannot tell (near a half or a branch of the trend, or
-// outside the range above), and slipAxis then decides.
-std::optional<SlipAxis> quickSlipAxis(const FocalSolution& focal, SlipAxisMemo& memo) {
-  const double r = focal.rake;
-  const double d = focal.dip;
-  const double dd = focal.dipDirection;
+// The inputs of the quick slip axes of a block of records, one array per
+// value, moved off the special values, with the tangents and cosines from
+// the memo.
+constexpr std::size_t kBlock = 64;
+struct QuickBlock {
+  alignas(16) double rake[kBlock];
+  alignas(16) double dipDirection[kBlock];
+  alignas(16) double rakeTangent[kBlock];
+  alignas(16) double dipTangent[kBlock];
+  alignas(16) double dipCosine[kBlock];
+  // Out: the slip axis before rounding, and whether it is trusted.
+  alignas(16) double plunge[kBlock];
+  alignas(16) double trend[kBlock];
+  alignas(16) std::int64_t trusted[kBlock];
+};
+
+Pair pairAt(const double* values) {
+  Pair pair;
+  std::memcpy(&pair, values, sizeof pair);
+  return pair;
+}
+
+// slipAxis by quickArctangent, and cos(atan v) as 1 / sqrt(1 + v^2), v =
+// tan X / cos D, written as the arctangent of |tan D| |cos D| over
+// sqrt(cos^2 D + tan^2 X); trusted for the values whose rounded plunge and
+// trend it gives as slipAxis does: none where it cannot tell (near a half
+// or a branch of the trend, or outside the range above), and slipAxis then
+// decides. Records side by side, two at a time: `count` rounded up to a
+// whole number of pairs.
+void quickSlipAxes(QuickBlock& block, std::size_t count) {
   constexpr double kLargest = 1e4;
-  if (r == 0 || !(std::fabs(dd) <= kLargest)) return std::nullopt;
-  const double x = r <= 90 ? r + 90 : r - 270;
-  const double tanX = memo.rakeTangent(x);
-  const auto [tanD, cosD] = memo.dipTerms(d);
-  const double v = tanX / cosD;
-  if (!(std::fabs(v) <= kLargest)) return std::nullopt;
   constexpr double kDegrees = 180 / 3.141592653589793;
-  const double aDegrees = quickArctangent(v) * kDegrees;
-  double trend = r > 0 ? (dd + 180) - aDegrees : dd - aDegrees;
-  const double q = quickArctangent(tanD / std::sqrt(1 + v * v)) * kDegrees;
-  const double plunge = r > 0 ? -q : q;
-  if (near(trend, 360) || near(trend, 0)) return std::nullopt;
-  if (trend > 360) trend = trend - 360;
-  if (trend < 0) trend = trend + 360;
-  if (nearHalf(plunge) || nearHalf(trend)) return std::nullopt;
-  return SlipAxis{plunge, trend};
+  for (std::size_t i = 0; i < count; i += kLanes) {
+    const Pair r = pairAt(block.rake + i);
+    const Pair dd = pairAt(block.dipDirection + i);
+    const Pair tanX = pairAt(block.rakeTangent + i);
+    const Pair tanD = pairAt(block.dipTangent + i);
+    const Pair cosD = pairAt(block.dipCosine + i);
+    const Pair tanXSize = magnitude(tanX);
+    const Pair cosDSize = magnitude(cosD);
+    PairMask trusted =
+        (r != 0) & (magnitude(dd) <= kLargest) & (cosDSize > 0) & (tanXSize <= kLargest * cosDSize);
+    // A = atan(tan X / cos D) in degrees.
+    const Pair aDegrees = withSignOf(quickArctangent.ofRatio(tanXSize, cosDSize), tanX * cosD) * kDegrees;
+    const PairMask reverse = r > 0;
+    Pair trend = select(reverse, (dd + 180) - aDegrees, dd - aDegrees);
+    Pair hypotenuse = cosDSize * cosDSize + tanXSize * tanXSize;
+    for (std::size_t lane = 0; lane < kLanes; ++lane) hypotenuse[lane] = std::sqrt(hypotenuse[lane]);
+    const Pair q = withSignOf(quickArctangent.ofRatio(magnitude(tanD) * cosDSize, hypotenuse), tanD) * kDegrees;
+    const Pair plunge = select(reverse, -q, q);
+    trusted &= ~(magnitude(trend - 360) < kTrusted) & ~(magnitude(trend) < kTrusted);
+    trend = select(trend > 360, trend - 360, trend);
+    trend = select(trend < 0, trend + 360, trend);
+    trusted &= ~nearHalf(plunge) & ~nearHalf(trend);
+    std::memcpy(block.plunge + i, &plunge, sizeof plunge);
+    std::memcpy(block.trend + i, &trend, sizeof trend);
+    std::memcpy(block.trusted + i, &trusted, sizeof trusted);
+  }
 }
 
 }  // namespace
@@ -215,12 +279,44 @@ FaultSlip faultSlipFromFocal(const FocalSolution& focal) {
   return {moved.dip, moved.dipDirection, roundHalfUp(axis.plunge), roundHalfUp(axis.trend)};
 }
 
+void faultSlipsFromFocals(std::span<const FocalSolution> focals, SlipAxisMemo& memo, std::span<FaultSlip> slips) {
+  QuickBlock block;
+  FocalSolution moved[kBlock];
+  for (std::size_t first = 0; first < focals.size(); first += kBlock) {
+    const std::size_t count = std::min(kBlock, focals.size() - first);
+    for (std::size_t i = 0; i < count; ++i) {
+      moved[i] = withoutSpecialValues(focals[first + i]);
+      const double r = moved[i].rake;
+      block.rake[i] = r;
+      block.dipDirection[i] = moved[i].dipDirection;
+      // X as slipAxis takes it, without a branch on the rake's side.
+      const std::int64_t low = -static_cast<std::int64_t>(r <= 90);
+      const double x = std::bit_cast<double>((std::bit_cast<std::int64_t>(r + 90) & low) |
+                                             (std::bit_cast<std::int64_t>(r - 270) & ~low));
+      block.rakeTangent[i] = memo.rakeTangent(x);
+      const SlipAxisMemo::DipTerms& dip = memo.dipTerms(moved[i].dip);
+      block.dipTangent[i] = dip.tangent;
+      block.dipCosine[i] = dip.cosine;
+    }
+    // An odd record out: its lane beside it computes a copy of it.
+    if (count % kLanes != 0) {
+      for (double* values : {block.rake, block.dipDirection, block.rakeTangent, block.dipTangent, block.dipCosine})
+        values[count] = values[count - 1];
+    }
+    quickSlipAxes(block, count);
+    for (std::size_t i = 0; i < count; ++i) {
+      // The quick slip axis where its rounding is sure to be the exact one's.
+      const SlipAxis axis =
+          block.trusted[i] != 0 ? SlipAxis{block.plunge[i], block.trend[i]} : slipAxis(moved[i], memo);
+      slips[first + i] = {moved[i].dip, moved[i].dipDirection, roundHalfUp(axis.plunge), roundHalfUp(axis.trend)};
+    }
+  }
+}
+
 FaultSlip faultSlipFromFocal(const FocalSolution& focal, SlipAxisMemo& memo) {
-  const FocalSolution moved = withoutSpecialValues(focal);
-  // The quick slip axis where its rounding is sure to be the exact one's.
-  std::optional<SlipAxis> axis = quickSlipAxis(moved, memo);
-  if (!axis) axis = slipAxis(moved, memo);
-  return {moved.dip, moved.dipDirection, roundHalfUp(axis->plunge), roundHalfUp(axis->trend)};
+  FaultSlip slip;
+  faultSlipsFromFocals({&focal, 1}, memo, {&slip, 1});
+  return slip;
 }
 
 FaultSlip auxiliaryPlane(const FaultSlip& fault) {

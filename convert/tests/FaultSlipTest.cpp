@@ -8,6 +8,7 @@
 #include <iterator>
 #include <random>
 #include <ostream>
+#include <vector>
 
 #include "textrec/RuntimeError.h"
 
@@ -113,12 +114,18 @@ TEST(SlipAxisMemo, GivesTheRecordsOfTheExactComputation) {
     }
   };
   SlipAxisMemo memo;
+  // An odd count: a batch's last block ends in a record without a partner.
+  std::vector<FocalSolution> focals(200001);
+  for (FocalSolution& focal : focals) focal = {angle(0, 360), angle(0, 90), angle(-180, 180)};
+  std::vector<FaultSlip> batch(focals.size());
+  faultSlipsFromFocals(focals, memo, batch);
   int differences = 0;
-  for (int i = 0; i < 200000; ++i) {
-    const FocalSolution focal{angle(0, 360), angle(0, 90), angle(-180, 180)};
+  for (std::size_t i = 0; i < focals.size(); ++i) {
+    const FocalSolution& focal = focals[i];
     const FaultSlip exact = faultSlipFromFocal(focal);
     const FaultSlip kept = faultSlipFromFocal(focal, memo);
-    if (std::memcmp(&exact, &kept, sizeof exact) != 0 && ++differences <= 5) {
+    if ((std::memcmp(&exact, &kept, sizeof exact) != 0 || std::memcmp(&exact, &batch[i], sizeof exact) != 0) &&
+        ++differences <= 5) {
       ADD_FAILURE() << "DD " << focal.dipDirection << " D " << focal.dip << " R " << focal.rake;
     }
   }

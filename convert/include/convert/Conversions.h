@@ -109,6 +109,12 @@ class FieldSource {
 // nothing appended, where the run would fail instead (an angle too large).
 // `memo` is the calling thread's.
 bool appendUsgsLineAhead(std::span<const double, 3> fields, SlipAxisMemo& memo, std::string& lines);
+// appendUsgsLineAhead of the records of a batch in their order, their slip
+// axes taken side by side (faultSlipsFromFocals): ends[i] (as many as
+// records) is where records[i]'s line ends in `lines`, the same as where it
+// begins where the record's line is not rendered.
+void appendUsgsLinesAhead(std::span<const FocalSolution> records, SlipAxisMemo& memo, std::string& lines,
+                          std::span<std::size_t> ends);
 
 // The two runs over a source of fields: as above, with slot #2 replaced by
 // `input`; `slots` holds the output slot #3 (and slot #2 when `input`

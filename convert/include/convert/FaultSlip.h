@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace orvanta::convert {
@@ -126,6 +127,14 @@ SlipAxis slipAxis(const FocalSolution& focal, SlipAxisMemo& memo);
 // and for a dip direction beyond 1e4 degrees or tan X / cos D beyond 1e4,
 // slipAxis decides.
 FaultSlip faultSlipFromFocal(const FocalSolution& focal, SlipAxisMemo& memo);
+// faultSlipFromFocal(focals[i], memo) into slips[i] for every record of a
+// run's batch (slips as long as focals): the same records, bit for bit.
+// The quick slip axes of a block of records are taken side by side, two in
+// one vector register, without a branch, which is what makes a batch
+// quicker than the records one by one. A record that fails (an angle too
+// large) fails the call as it fails faultSlipFromFocal; `slips` is then
+// not whole.
+void faultSlipsFromFocals(std::span<const FocalSolution> focals, SlipAxisMemo& memo, std::span<FaultSlip> slips);
 
 // Whether an angle of `degrees` can be turned into radians (x*pi stays a
 // finite double); slipAxis fails with Overflow on a rake or dip that
