@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -173,23 +174,22 @@ bool appendUsgsLineAhead(std::span<const double, 3> fields, SlipAxisMemo& memo, 
 
 void appendUsgsLinesAhead(std::span<const FocalSolution> records, SlipAxisMemo& memo, std::string& lines,
                           std::span<std::size_t> ends) {
-  constexpr std::size_t kChunk = 256;
-  FocalSolution taken[kChunk];
-  FaultSlip slips[kChunk];
-  for (std::size_t first = 0; first < records.size(); first += kChunk) {
-    const std::span<const FocalSolution> chunk = records.subspan(first, std::min(kChunk, records.size() - first));
-    // The records whose angles turn into radians; the run fails on the others.
-    std::size_t count = 0;
-    for (const FocalSolution& focal : chunk) {
-      if (turnsIntoRadians(focal.rake) && turnsIntoRadians(focal.dip)) taken[count++] = focal;
-    }
-    faultSlipsFromFocals(std::span(taken, count), memo, std::span(slips, count));
-    std::size_t slip = 0;
-    for (std::size_t i = 0; i < chunk.size(); ++i) {
-      const FocalSolution& focal = chunk[i];
-      if (turnsIntoRadians(focal.rake) && turnsIntoRadians(focal.dip)) appendSlipLine(slips[slip++], lines);
-      ends[first + i] = lines.size();
-    }
+  // The records whose angles turn into radians; the run fails on the others.
+  const auto renders = [](const FocalSolution& focal) {
+    return turnsIntoRadians(focal.rake) && turnsIntoRadians(focal.dip);
+  };
+  std::vector<FocalSolution> taken;
+  std::span<const FocalSolution> computed = records;
+  if (!std::all_of(records.begin(), records.end(), renders)) {
+    std::copy_if(records.begin(), records.end(), std::back_inserter(taken), renders);
+    computed = taken;
+  }
+  std::vector<FaultSlip> slips(computed.size());
+  faultSlipsFromFocals(computed, memo, slips);
+  std::size_t slip = 0;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (renders(records[i])) appendSlipLine(slips[slip++], lines);
+    ends[i] = lines.size();
   }
 }
 

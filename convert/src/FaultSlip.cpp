@@ -207,8 +207,9 @@ PairMask nearHalf(Pair x) {
 // The inputs of the quick slip axes of a block of records, one array per
 // value, moved off the special values, with the tangents and cosines from
 // the memo.
-constexpr std::size_t kBlock = 64;
+template <std::size_t kBlock>
 struct QuickBlock {
+  static constexpr std::size_t kSize = kBlock;
   alignas(16) double rake[kBlock];
   alignas(16) double dipDirection[kBlock];
   alignas(16) double rakeTangent[kBlock];
@@ -233,7 +234,8 @@ Pair pairAt(const double* values) {
 // or a branch of the trend, or outside the range above), and slipAxis then
 // decides. Records side by side, two at a time: `count` rounded up to a
 // whole number of pairs.
-void quickSlipAxes(QuickBlock& block, std::size_t count) {
+template <class Block>
+void quickSlipAxes(Block& block, std::size_t count) {
   constexpr double kLargest = 1e4;
   constexpr double kDegrees = 180 / 3.141592653589793;
   for (std::size_t i = 0; i < count; i += kLanes) {
@@ -279,8 +281,15 @@ FaultSlip faultSlipFromFocal(const FocalSolution& focal) {
   return {moved.dip, moved.dipDirection, roundHalfUp(axis.plunge), roundHalfUp(axis.trend)};
 }
 
-void faultSlipsFromFocals(std::span<const FocalSolution> focals, SlipAxisMemo& memo, std::span<FaultSlip> slips) {
-  QuickBlock block;
+namespace {
+
+// faultSlipsFromFocals a block of `Block` records at a time: 64 for a
+// batch, one pair for a record alone, which then gathers no more than it
+// computes.
+template <class Block>
+void slipsByBlocks(std::span<const FocalSolution> focals, SlipAxisMemo& memo, std::span<FaultSlip> slips) {
+  constexpr std::size_t kBlock = Block::kSize;
+  Block block;
   FocalSolution moved[kBlock];
   for (std::size_t first = 0; first < focals.size(); first += kBlock) {
     const std::size_t count = std::min(kBlock, focals.size() - first);
@@ -313,9 +322,15 @@ void faultSlipsFromFocals(std::span<const FocalSolution> focals, SlipAxisMemo& m
   }
 }
 
+}  // namespace
+
+void faultSlipsFromFocals(std::span<const FocalSolution> focals, SlipAxisMemo& memo, std::span<FaultSlip> slips) {
+  slipsByBlocks<QuickBlock<64>>(focals, memo, slips);
+}
+
 FaultSlip faultSlipFromFocal(const FocalSolution& focal, SlipAxisMemo& memo) {
   FaultSlip slip;
-  faultSlipsFromFocals({&focal, 1}, memo, {&slip, 1});
+  slipsByBlocks<QuickBlock<kLanes>>({&focal, 1}, memo, {&slip, 1});
   return slip;
 }
 
