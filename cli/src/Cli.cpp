@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -33,9 +34,15 @@ void helpText(Call& call);
 const std::vector<Subcommand>& subcommands() {
   static const std::vector<Subcommand> table = [] {
     std::vector<Subcommand> rows;
+#if defined(ORVANTA_CLI_CONVERSIONS_ONLY)
+    // The program that starts quickly: the calculators and the conversions,
+    // which need no Qt; runsHere tells what it hands over.
+    for (auto group : {&angleSubcommands, &conversionSubcommands}) {
+#else
     for (auto group : {&angleSubcommands, &conversionSubcommands, &importSubcommands,
                        &stereonetSubcommands, &stressSubcommands,
                        &gridSubcommands, &focalSubcommands}) {
+#endif
       for (Subcommand& row : group()) rows.push_back(std::move(row));
     }
     rows.push_back({"help", "--help", {"SUBCOMMAND"}, true, {},
@@ -139,8 +146,8 @@ int usageError(std::ostream& err, const std::string& problem) {
 // The options and arguments after the subcommand's name. Options may stand
 // anywhere, before the arguments as well as after them; "--" ends them. A
 // negative number such as "-30" and "-" alone are arguments, not options.
-// Throws UsageError.
-void parseArguments(Call& call, std::span<const std::string> args) {
+// What is wrong with them, or nothing.
+std::optional<std::string> argumentProblem(Call& call, std::span<const std::string> args) {
   const Subcommand& command = call.self;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -158,11 +165,11 @@ void parseArguments(Call& call, std::span<const std::string> args) {
     const auto option = std::find_if(command.options.begin(), command.options.end(),
                                      [&](const Option& o) { return o.name == name; });
     if (option == command.options.end()) {
-      throw UsageError(std::string(command.name) + " has no option " + quotedText(name));
+      return std::string(command.name) + " has no option " + quotedText(name);
     }
     if (option->valueName.empty()) {
       if (equals != std::string::npos) {
-        throw UsageError(std::string(command.name) + ": " + std::string(name) + " takes no value");
+        return std::string(command.name) + ": " + std::string(name) + " takes no value";
       }
       call.options.emplace_back(option->name, std::string());
     } else if (equals != std::string::npos) {
@@ -170,17 +177,23 @@ void parseArguments(Call& call, std::span<const std::string> args) {
     } else if (i + 1 < args.size()) {
       call.options.emplace_back(option->name, args[++i]);
     } else {
-      throw UsageError(std::string(command.name) + ": " + std::string(name) + " needs a value (" +
-                       std::string(option->valueName) + ")");
+      return std::string(command.name) + ": " + std::string(name) + " needs a value (" +
+             std::string(option->valueName) + ")";
     }
   }
   const std::size_t expected = command.argumentNames.size();
   const std::size_t given = call.arguments.size();
   if (command.variadic ? given < expected : given != expected && !(command.argumentsOptional && given == 0)) {
-    throw UsageError(std::string(command.name) + " takes " + (command.variadic ? "at least " : "") +
-                     std::to_string(expected) + (expected == 1 ? " argument" : " arguments") + ", not " +
-                     std::to_string(given));
+    return std::string(command.name) + " takes " + (command.variadic ? "at least " : "") +
+           std::to_string(expected) + (expected == 1 ? " argument" : " arguments") + ", not " +
+           std::to_string(given);
   }
+  return std::nullopt;
+}
+
+// argumentProblem, thrown as a UsageError.
+void parseArguments(Call& call, std::span<const std::string> args) {
+  if (const std::optional<std::string> problem = argumentProblem(call, args)) throw UsageError(*problem);
 }
 
 bool isHelp(const std::string& arg) { return arg == "-h" || arg == "--help"; }
@@ -254,6 +267,18 @@ bool runCase(Call& call, const std::string& where, const std::function<void()>& 
 
 int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   return runCli(args, std::cin, out, err);
+}
+
+bool runsHere(std::span<const std::string> args) {
+  if (args.empty()) return false;
+  if (args.front() == "--version") return true;
+  const Subcommand* command = findSubcommand(args.front());
+  if (command == nullptr || command->run == &helpText) return false;
+  const std::span<const std::string> rest = args.subspan(1);
+  if (std::find_if(rest.begin(), rest.end(), isHelp) < std::find(rest.begin(), rest.end(), std::string("--")))
+    return true;
+  Call call{*command, {}, {}, std::cout, std::cerr, nullptr, std::cin, nullptr};
+  return !argumentProblem(call, rest);
 }
 
 int runCli(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err) {

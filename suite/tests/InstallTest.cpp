@@ -85,6 +85,13 @@ TEST(InstalledSuite, FollowsThePlatformsLayoutAndItsManifestListsEveryFile) {
   auto executable = [](const fs::path& file) { return fs::is_regular_file(file) && ::access(file.c_str(), X_OK) == 0; };
   EXPECT_TRUE(executable(prefix / "bin/orvanta"));
   EXPECT_TRUE(executable(prefix / "bin/orvanta-cli"));
+  // orvanta-cli hands what it does not run itself to the whole program,
+  // which it finds in libexec from its own folder.
+  EXPECT_TRUE(executable(prefix / "libexec/orvanta/orvanta-cli-full"));
+  testsupport::Run cliHelp{{(prefix / "bin/orvanta-cli").string(), "help", "plot"}, {}, tmp.path(),
+                           (tmp.path() / "cli-help.txt").string(), ""};
+  EXPECT_EQ(testsupport::runToEnd(cliHelp), 0);
+  EXPECT_TRUE(readFile(cliHelp.out).starts_with("Usage: orvanta-cli plot ")) << readFile(cliHelp.out);
   for (const char* program : kPrograms) EXPECT_TRUE(executable(prefix / "lib/orvanta" / program)) << program;
   for (const char* folder : {"mivra", "mivra/lavro", "welka", "p_vanes", "torsk", "mar_dek", "notebox", "kursa"})
     EXPECT_TRUE(fs::is_directory(prefix / "lib/orvanta" / folder)) << folder;

@@ -36,4 +36,12 @@ namespace orvanta::cli {
 int runCli(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 int runCli(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err);
 
+// Whether runCli of this build runs `args` to the end itself: --version,
+// or a subcommand of its table (not help) with its help asked or with
+// options and arguments it takes. The program that starts quickly holds
+// only the calculators and the conversions and hands everything else,
+// wrong usage included, to the whole program, which says the same with
+// every subcommand's usage.
+bool runsHere(std::span<const std::string> args);
+
 }  // namespace orvanta::cli
