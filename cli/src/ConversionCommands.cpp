@@ -89,6 +89,23 @@ class FieldsReadAhead : public convert::FieldSource {
     return std::string_view(batch_->lines).substr(statement.lineBegin, statement.lineEnd - statement.lineBegin);
   }
 
+  std::string_view inputUsgsLines(std::uint64_t most, std::size_t room, std::uint64_t& records) override {
+    records = 0;
+    const Statement& first = peek(3);
+    const std::uint32_t begin = first.lineBegin;
+    std::uint32_t end = begin;
+    // Rendered lines of records one after another lie one after another.
+    for (const std::vector<Statement>& statements = batch_->statements;
+         records < most && statement_ < statements.size() && end - begin < room; ++records) {
+      const Statement& statement = statements[statement_];
+      if (statement.count != 3 || statement.lineEnd == statement.lineBegin) break;
+      end = statement.lineEnd;
+      ++statement_;
+      number_ += 3;
+    }
+    return std::string_view(batch_->lines).substr(begin, end - begin);
+  }
+
   // Waits for the reader to have closed slot #2 (its count of the lines
   // left unread is then in the slot table).
   void finish() { ahead_.finish(); }

@@ -193,6 +193,18 @@ void appendUsgsLinesAhead(std::span<const FocalSolution> records, SlipAxisMemo& 
   }
 }
 
+namespace {
+
+// How many more times the loop "for k < count, k + 1" runs from k, at
+// most the largest count of records.
+std::uint64_t recordsLeft(double count, double k) {
+  const double left = std::ceil(count - k);
+  constexpr double kMost = 1.8e19;  // below 2^64
+  return !(left < kMost) ? static_cast<std::uint64_t>(kMost) : left < 1 ? 0 : static_cast<std::uint64_t>(left);
+}
+
+}  // namespace
+
 void usgsToFaultSlipOf(FieldSource& input, textrec::SlotTable& slots, textrec::WindowTarget& window,
                        const RunFiles& files, RunProgress& progress) {
   progress = {};
@@ -212,6 +224,23 @@ void usgsToFaultSlipOf(FieldSource& input, textrec::SlotTable& slots, textrec::W
   SlipAxisMemo memo;
   for (double k = 0; k < count;) {
     progress.record = static_cast<std::uint64_t>(k) + 1;
+    // While the window shows nothing, the lines of records rendered ahead
+    // are printed a run at a time, each run ending with the record whose
+    // line fills the output's buffer: the file is written after the same
+    // record, and a failure to write it names the same record, as one by
+    // one.
+    if (!window.shows()) {
+      std::uint64_t records = 0;
+      const std::string_view lines =
+          input.inputUsgsLines(recordsLeft(count, k), slots.roomBeforeFlush(kOutputSlot), records);
+      if (records > 0) {
+        progress.record = static_cast<std::uint64_t>(k) + records;
+        slots.printRendered(kOutputSlot, lines);
+        k = k + static_cast<double>(records);
+        progress.recordsWritten += records;
+        continue;
+      }
+    }
     const std::string_view ahead = input.inputUsgsRecord(fields);
     recordNumber[0].value = k + 1;
     textrec::SlotTable::print(window, recordNumber);

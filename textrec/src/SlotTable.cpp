@@ -1049,6 +1049,11 @@ void SlotTable::printRendered(int slot, std::string_view text) {
   if (s.pending.size() >= kFlushSize) s.writePending();
 }
 
+std::size_t SlotTable::roomBeforeFlush(int slot) {
+  const Slot& s = openSlot(slot, Mode::Output);
+  return s.pending.size() < kFlushSize ? kFlushSize - s.pending.size() : 1;
+}
+
 void SlotTable::print(WindowTarget& window, std::span<const PrintItem> items) {
   requireWritable(items);
   if (!window.shows()) return;

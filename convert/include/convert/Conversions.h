@@ -100,6 +100,17 @@ class FieldSource {
     input(3, values);
     return {};
   }
+  // The lines of the next records of that loop, when the source rendered
+  // them ahead: as many as follow one another, at most `most`, the last
+  // the first whose line brings their length to `room` or beyond; their
+  // count in `records`. None (0, nothing taken) where the next record was
+  // not rendered ahead: inputUsgsRecord then gives it.
+  virtual std::string_view inputUsgsLines(std::uint64_t most, std::size_t room, std::uint64_t& records) {
+    static_cast<void>(most);
+    static_cast<void>(room);
+    records = 0;
+    return {};
+  }
 };
 
 // The line that the USGS run writes for a record whose three fields are

@@ -178,6 +178,12 @@ class SlotTable {
   // slot that stands elsewhere, or a text that does not end a line, is an
   // "Invalid procedure call".
   void printRendered(int slot, std::string_view text);
+  // How many more characters an output slot takes before it hands what it
+  // holds to its file: the print whose text reaches it writes. A run that
+  // prints the rendered lines of many records at once ends each call with
+  // the record whose line reaches it, so that the file is written after the
+  // same record as when they are printed one by one.
+  std::size_t roomBeforeFlush(int slot);
   static void print(WindowTarget& window, std::span<const PrintItem> items);
   static void print(WindowTarget& window, std::initializer_list<PrintItem> items) {
     print(window, std::span(items.begin(), items.size()));
