@@ -130,10 +130,11 @@ void failNotFinite(double value) {
 
 namespace {
 
+using detail::isSmallWhole;
 using detail::requireFinite;
+using detail::writeWhole;
 
 constexpr int kSignificantDigits = 15;
-constexpr double kWholeLimit = 1e15;  // whole numbers below it keep all digits
 
 // A nonzero finite magnitude rounded to 15 significant digits: the digits
 // without trailing zeros and the decimal exponent of the first one.
@@ -242,35 +243,6 @@ Rounded roundSignificant(double magnitude) {
 // The writers below put their text at `p` and return the end of it; the
 // caller provides the room.
 
-// The digits of the whole numbers below 1000, four characters each (the
-// digits and what pads them), and how many of them count: most numbers of
-// a catalogue are angles, whose digits are copied rather than worked out.
-struct SmallWholes {
-  char digits[1000][4];
-  unsigned char lengths[1000];
-  constexpr SmallWholes() : digits(), lengths() {
-    for (int n = 0; n < 1000; ++n) {
-      const int length = n >= 100 ? 3 : n >= 10 ? 2 : 1;
-      for (int i = 0, rest = n; i < length; ++i, rest /= 10)
-        digits[n][length - 1 - i] = static_cast<char>('0' + rest % 10);
-      lengths[n] = static_cast<unsigned char>(length);
-    }
-  }
-};
-constexpr SmallWholes kSmallWholes;
-
-// A whole number below 10^15 at `p`, which has room for 24 characters.
-char* writeWholeNumber(char* p, std::int64_t whole) {
-  if (whole < 1000) {
-    std::memcpy(p, kSmallWholes.digits[whole], 4);
-    return p + kSmallWholes.lengths[whole];
-  }
-  return std::to_chars(p, p + 24, whole).ptr;
-}
-
-// A whole magnitude below 10^15.
-char* writeWhole(char* p, double magnitude) { return writeWholeNumber(p, static_cast<std::int64_t>(magnitude)); }
-
 char* writeRepeated(char* p, char c, std::size_t count) {
   std::memset(p, c, count);
   return p + count;
@@ -316,12 +288,6 @@ char* writeExponent(char* p, const Rounded& r) {
   return std::to_chars(p, p + 8, e).ptr;
 }
 
-// Whole below 10^15; 2^63 is far above, so the conversion is exact and
-// the signed type converts in one instruction.
-bool isSmallWhole(double magnitude) {
-  return magnitude < kWholeLimit && magnitude == static_cast<double>(static_cast<std::int64_t>(magnitude));
-}
-
 }  // namespace
 
 std::optional<double> parseDecimal(std::string_view text) {
@@ -335,46 +301,10 @@ std::optional<double> parseDecimal(std::string_view text) {
   return std::nullopt;
 }
 
-namespace {
-
-// The commonest case of roundShort and writePositional together: a
-// magnitude m / 10 (m whole, not a multiple of 10) written as the digits of
-// m / 10, a point and the last digit, where roundShort finds m with k = 1.
-// Nothing, and nothing written, for any other magnitude.
-char* writeTenths(char* p, double magnitude) {
-  if (!(magnitude >= 1e-5 && magnitude < 1e13)) return nullptr;
-  const auto tenths = static_cast<std::int64_t>(magnitude * kPowersOfTen[1] + 0.5);
-  if (static_cast<double>(tenths) / kPowersOfTen[1] != magnitude || tenths % 10 == 0) return nullptr;
-  p = writeWholeNumber(p, tenths / 10);
-  *p++ = '.';
-  *p++ = static_cast<char>('0' + tenths % 10);
-  return p;
-}
-
-// Any other magnitude, rounded to 15 digits: apart from the common cases
-// above, which then take no more than they need.
-[[gnu::noinline]] char* writeRounded(char* p, double magnitude) {
+char* detail::writeRounded(char* p, double magnitude) {
   const Rounded r = roundSignificant(magnitude);
   if (r.exponent >= 15 || r.exponent < -5) return writeExponent(p, r);
   return writePositional(p, r);
-}
-
-}  // namespace
-
-std::size_t detail::writePrintForm(char* out, double value) {
-  requireFinite(value);
-  char* p = out;
-  *p++ = value < 0 ? '-' : ' ';
-  const double magnitude = std::fabs(value);
-  if (isSmallWhole(magnitude)) {
-    p = writeWhole(p, magnitude);
-  } else if (char* const end = writeTenths(p, magnitude)) {
-    p = end;
-  } else {
-    p = writeRounded(p, magnitude);
-  }
-  *p++ = ' ';
-  return static_cast<std::size_t>(p - out);
 }
 
 void detail::appendPrintForm(std::string& out, double value) {
