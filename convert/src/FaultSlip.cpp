@@ -14,8 +14,6 @@
 namespace orvanta::convert {
 namespace {
 
-const double kPi = 4 * std::atan(1.0);
-
 // x degrees in radians, the product first; a product too large for a
 // double fails instead of carrying an infinity into the trigonometry.
 double radians(double degrees) {
@@ -270,8 +268,6 @@ void quickSlipAxes(Block& block, std::size_t count) {
 
 SlipAxis slipAxis(const FocalSolution& focal) { return slipAxisWith(focal, ComputedTerms{}); }
 SlipAxis slipAxis(const FocalSolution& focal, SlipAxisMemo& memo) { return slipAxisWith(focal, memo); }
-
-bool turnsIntoRadians(double degrees) { return std::isfinite(degrees * kPi); }
 
 double roundHalfUp(double x) { return std::floor(x + 0.5); }
 

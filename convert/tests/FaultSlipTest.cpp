@@ -96,6 +96,9 @@ TEST(SlipAxis, IsTheHangingBlockDisplacement) {
       }
 }
 
+// The arithmetic's pi, which the header writes as a number, is 4*atan(1).
+TEST(FaultSlipArithmetic, PiIsFourTimesTheArctangentOfOne) { EXPECT_EQ(kPi, 4 * std::atan(1.0)); }
+
 // A run's faultSlipFromFocal with a memo (tangents and cosines kept, a
 // quick arctangent where the rounding is sure) writes the record the exact
 // one writes, bit for bit: focal solutions to a tenth of a degree, to many

@@ -2,7 +2,10 @@
 // statements aimed at a window.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -84,6 +87,29 @@ TEST_F(PrintToFile, EveryLineEndsWithCrLfAndNeverBreaksByItself) {
   const std::string longText(5000, 'x');
   EXPECT_EQ(printed({{{longText, Z}, {1, L}}, {{2, L}}}),
             longText + std::string(5012 - 5000, ' ') + " 1 \r\n 2 \r\n");
+}
+
+// The lines counted in a file are its CR LF pairs wherever they stand:
+// lone CRs and LFs, CR CR LF and LF CR among them, pairs at every offset
+// of an output longer than the slot's buffer and than a byte can count.
+TEST_F(PrintToFile, TheLinesInAFileAreItsCrLfPairs) {
+  std::mt19937 random(20261214);
+  const std::string pieces[] = {"\r", "\n", "\r\n", "\r\r\n", "\n\r", "x", "yz"};
+  std::string text;
+  while (text.size() < 300000) text += pieces[random() % std::size(pieces)];
+  std::uint64_t pairs = 0;
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++pairs;
+  SlotTable slots;
+  slots.openOutput(3, folder.pathOf("out.txt"));
+  slots.print(3, {{text, A}});
+  slots.print(3, {{text.substr(0, 4097), L}});
+  slots.close(3);
+  std::uint64_t more = 0;
+  const std::string tail = text.substr(0, 4097) + "\r\n";
+  for (std::size_t at = tail.find("\r\n"); at != std::string::npos; at = tail.find("\r\n", at + 2)) ++more;
+  // A pair may also span the two statements.
+  const std::uint64_t across = text.back() == '\r' && tail.front() == '\n' ? 1 : 0;
+  EXPECT_EQ(slots.linesInFile(3), pairs + more + across);
 }
 
 TEST_F(PrintToFile, AStatementWithANumberThatCannotBeWrittenWritesNothing) {

@@ -25,11 +25,15 @@
 // overflows fails with RuntimeError Overflow. The functions keep no state.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 namespace orvanta::convert {
+
+// pi as the arithmetic above takes it, 4*atan(1): the double nearest pi.
+inline constexpr double kPi = 3.141592653589793;
 
 struct FocalSolution {
   double dipDirection = 0;  // DD
@@ -140,7 +144,7 @@ void faultSlipsFromFocals(std::span<const FocalSolution> focals, SlipAxisMemo& m
 // finite double); slipAxis fails with Overflow on a rake or dip that
 // cannot, so a caller that knows where the value came from checks first to
 // say so.
-bool turnsIntoRadians(double degrees);
+inline bool turnsIntoRadians(double degrees) { return std::isfinite(degrees * kPi); }
 
 // The whole record: withoutSpecialValues, slipAxis, then plunge and trend
 // rounded as floor(x + 0.5): halves go up (-1.5 -> -1, 1.5 -> 2, -0.4 ->
