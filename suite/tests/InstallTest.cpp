@@ -242,14 +242,7 @@ TEST(DesktopEntries, HoldForAnyPrefixAndStartTheProgramsForReal) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         folder = testsupport::folderOf(started);
       }
-      // Its environment, too, is there only once its start is done: a
-      // process caught in the middle of its exec shows its new program but
-      // no environment yet.
-      std::string style = testsupport::environmentOf(started, "ORVANTA_WINDOW_STYLE");
-      for (int wait = 0; *e.style != '\0' && style.empty() && wait < 200; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        style = testsupport::environmentOf(started, "ORVANTA_WINDOW_STYLE");
-      }
+      const std::string style = testsupport::environmentOf(started, "ORVANTA_WINDOW_STYLE");
       ::kill(started, SIGKILL);
       EXPECT_EQ(folder, expectedFolder);
       if (*e.style != '\0') {

@@ -103,13 +103,21 @@ inline std::set<pid_t> processesOf(const std::filesystem::path& program) {
   return found;
 }
 
-// A process of `program` that is not one of `before`, waited for up to
-// 30 seconds; 0 when none came.
+// Whether a process's exec is done: /proc shows the new program as soon as
+// its exec has begun, but its environment only once the exec has set it up.
+inline bool execDone(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+  return in.get() != std::char_traits<char>::eof();
+}
+
+// A process of `program` that is not one of `before`, its exec done (so
+// that its environment can be read), waited for up to 30 seconds; 0 when
+// none came.
 inline pid_t newProcessOf(const std::filesystem::path& program, const std::set<pid_t>& before = {}) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
     for (const pid_t pid : processesOf(program))
-      if (!before.contains(pid)) return pid;
+      if (!before.contains(pid) && execDone(pid)) return pid;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return 0;
