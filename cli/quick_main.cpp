@@ -15,6 +15,7 @@
 
 #include "cli/Cli.h"
 #include "textrec/Process.h"
+#include "textrec/RuntimeError.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path whole = wholeProgram();
   char* const fallback[] = {const_cast<char*>("orvanta-cli"), nullptr};
   ::execv(whole.c_str(), argc > 0 ? argv : fallback);
-  std::cerr << "orvanta-cli: the whole program \"" << whole.string() << "\" could not be started ("
+  std::cerr << "orvanta-cli: the whole program " << orvanta::quotedText(whole.string()) << " could not be started ("
             << std::strerror(errno) << ")\n";
   return 1;
 }

@@ -46,7 +46,7 @@ class FieldsHere : public convert::FieldSource {
 // thread converts and prints those read before: on a large file the work
 // shares two cores. The fields that are short decimals travel as plain
 // numbers. The USGS records' lines are computed and rendered as a batch's
-// work (convert::appendUsgsLineAhead), by whichever thread is free, for
+// work (convert::appendUsgsLinesAhead), by whichever thread is free, for
 // the records where that cannot fail; the run checks nothing more for
 // those and prints their lines, and converts the rest itself, failing
 // where it did. The reader reads exactly what the run reads

@@ -164,31 +164,21 @@ bool appendSlipLine(const FaultSlip& slip, std::string& lines) {
 
 }  // namespace
 
-bool appendUsgsLineAhead(std::span<const double, 3> fields, SlipAxisMemo& memo, std::string& lines) {
-  const FocalSolution focal{fields[0], fields[1], fields[2]};
-  const std::size_t begin = lines.size();
-  std::size_t end = begin;
-  appendUsgsLinesAhead({&focal, 1}, memo, lines, {&end, 1});
-  return end != begin;
-}
-
 void appendUsgsLinesAhead(std::span<const FocalSolution> records, SlipAxisMemo& memo, std::string& lines,
                           std::span<std::size_t> ends) {
   // The records whose angles turn into radians; the run fails on the others.
   const auto renders = [](const FocalSolution& focal) {
     return turnsIntoRadians(focal.rake) && turnsIntoRadians(focal.dip);
   };
+  const bool all = std::all_of(records.begin(), records.end(), renders);
   std::vector<FocalSolution> taken;
-  std::span<const FocalSolution> computed = records;
-  if (!std::all_of(records.begin(), records.end(), renders)) {
-    std::copy_if(records.begin(), records.end(), std::back_inserter(taken), renders);
-    computed = taken;
-  }
+  if (!all) std::copy_if(records.begin(), records.end(), std::back_inserter(taken), renders);
+  const std::span<const FocalSolution> computed = all ? records : std::span<const FocalSolution>(taken);
   std::vector<FaultSlip> slips(computed.size());
   faultSlipsFromFocals(computed, memo, slips);
   std::size_t slip = 0;
   for (std::size_t i = 0; i < records.size(); ++i) {
-    if (renders(records[i])) appendSlipLine(slips[slip++], lines);
+    if (all || renders(records[i])) appendSlipLine(slips[slip++], lines);
     ends[i] = lines.size();
   }
 }

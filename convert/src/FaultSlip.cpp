@@ -235,7 +235,7 @@ Pair pairAt(const double* values) {
 template <class Block>
 void quickSlipAxes(Block& block, std::size_t count) {
   constexpr double kLargest = 1e4;
-  constexpr double kDegrees = 180 / 3.141592653589793;
+  constexpr double kDegrees = 180 / kPi;
   for (std::size_t i = 0; i < count; i += kLanes) {
     const Pair r = pairAt(block.rake + i);
     const Pair dd = pairAt(block.dipDirection + i);

@@ -370,7 +370,7 @@ TEST(RoundTrip, UsgsToFaultSlipToPseudoFocal) {
 // The statements readInputOfRun read, and the failure that ended it, given
 // back to a run in their order, as a reader on another thread hands them.
 // With `renderAhead`, the USGS records' lines are rendered ahead where
-// appendUsgsLineAhead takes them, as orvanta-cli's reader does.
+// appendUsgsLinesAhead takes them, as orvanta-cli's reader does.
 class ReplayedFields : public FieldSource {
  public:
   void input(int count, std::vector<textrec::Value>& values) override {
@@ -382,9 +382,11 @@ class ReplayedFields : public FieldSource {
     if (renderAhead && next_ < statements.size()) {
       const std::vector<textrec::Value>& fields = statements[next_];
       if (fields.size() == 3 && fields[0].isNumber() && fields[1].isNumber() && fields[2].isNumber()) {
-        const double numbers[3] = {fields[0].number(), fields[1].number(), fields[2].number()};
+        const FocalSolution record{fields[0].number(), fields[1].number(), fields[2].number()};
         line_.clear();
-        if (appendUsgsLineAhead(numbers, memo_, line_)) {
+        std::size_t end = 0;
+        appendUsgsLinesAhead({&record, 1}, memo_, line_, {&end, 1});
+        if (end != 0) {
           ++next_;
           ++rendered;
           return line_;

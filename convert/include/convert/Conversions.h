@@ -94,7 +94,7 @@ class FieldSource {
   virtual void input(int count, std::vector<textrec::Value>& values) = 0;
   // The next input statement of the USGS run's loop (three fields): the
   // run's output line of the record when the source rendered it ahead
-  // (appendUsgsLineAhead), `values` then untouched; else, as input(3,
+  // (appendUsgsLinesAhead), `values` then untouched; else, as input(3,
   // values) gives them, the fields, and an empty line.
   virtual std::string_view inputUsgsRecord(std::vector<textrec::Value>& values) {
     input(3, values);
@@ -113,17 +113,15 @@ class FieldSource {
   }
 };
 
-// The line that the USGS run writes for a record whose three fields are
+// The lines that the USGS run writes for records whose three fields are
 // these numbers (dip direction, dip, rake), as SlotTable::print would lay
-// it out, rendered ahead of the run by a reader that may do it on a thread
-// of its own (textrec::renderNumbers) and appended to `lines`: false, and
-// nothing appended, where the run would fail instead (an angle too large).
-// `memo` is the calling thread's.
-bool appendUsgsLineAhead(std::span<const double, 3> fields, SlipAxisMemo& memo, std::string& lines);
-// appendUsgsLineAhead of the records of a batch in their order, their slip
-// axes taken side by side (faultSlipsFromFocals): ends[i] (as many as
-// records) is where records[i]'s line ends in `lines`, the same as where it
-// begins where the record's line is not rendered.
+// them out, rendered ahead of the run by a reader that may do it on a
+// thread of its own (textrec::renderNumbers) and appended to `lines` in
+// their order, their slip axes taken side by side (faultSlipsFromFocals):
+// ends[i] (as many as records) is where records[i]'s line ends in `lines`,
+// the same as where it begins where the run would fail on the record
+// instead (an angle too large) and nothing was appended. `memo` is the
+// calling thread's.
 void appendUsgsLinesAhead(std::span<const FocalSolution> records, SlipAxisMemo& memo, std::string& lines,
                           std::span<std::size_t> ends);
 
